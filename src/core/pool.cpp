@@ -1,0 +1,180 @@
+// Block allocator and pool usage report.
+#include "core/pool.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "options/options.h"
+#include "search/stats.h"
+#include "search/stop.h"
+
+namespace tarlo {
+
+pool_stats pool_usage[POOL_TYPE_COUNT];
+
+namespace {
+
+// Every block ever obtained stays chained here, so it stays reachable for leak checkers.
+struct block_header {
+    block_header *prev;
+};
+
+char *block_start = nullptr;
+char *next_free = nullptr;
+long block_count = 0;
+block_header *last_block = nullptr;
+
+// Room for the header of the chain in front of each block's usable bytes.
+constexpr std::size_t BLOCK_HEADER_ROOM = 16;
+
+// Row labels of the usage report; each row's "name (size)" column is 20 wide.
+const char *const pool_row_names[POOL_TYPE_COUNT] = {
+    "sym_ent ",
+    "term ",
+    "rel ",
+    "term_ptr ",
+    "formula_ptr_2 ",
+    "fpa_head ",
+    "fpa_tree ",
+    "context ",
+    "trail ",
+    "imd_tree ",
+    "imd_pos ",
+    "is_tree ",
+    "is_pos ",
+    "fsub_pos ",
+    "literal ",
+    "clause ",
+    "list ",
+    "clash_nd ",
+    "clause_ptr ",
+    "int_ptr ",
+    "link_node ",
+    "ans_lit_node",
+    "formula_box",
+    "formula",
+    "formula_ptr",
+    "cl_attribute",
+};
+
+constexpr int POOL_ROW_LABEL_WIDTH = 20;
+
+char *align_up(char *p)
+{
+    auto v = reinterpret_cast<std::uintptr_t>(p);
+    v = (v + TP_ALIGN - 1) & ~static_cast<std::uintptr_t>(TP_ALIGN - 1);
+    return reinterpret_cast<char *>(v);
+}
+
+void max_mem_stop()
+{
+    std::printf("\nSearch stopped in tp_alloc by max_mem option.\n");
+    std::fprintf(stderr, "\n%cSearch stopped in tp_alloc by max_mem option.\n", alert_char);
+    if (Flags[FREE_ALL_MEM].val) {
+        std::printf("    (free_all_mem cleared).\n");
+        Flags[FREE_ALL_MEM].val = 0;
+    }
+    if (Flags[PRINT_LISTS_AT_END].val) {
+        std::printf("    (print_lists_at_end cleared).\n");
+        Flags[PRINT_LISTS_AT_END].val = 0;
+    }
+    end_of_search_report();
+    exit_with(MAX_MEM_EXIT);
+}
+
+void new_handler()
+{
+    out_of_memory();
+}
+
+} // namespace
+
+void *tp_alloc(int n)
+{
+    long long size = (static_cast<long long>(n) + 3) / 4 * 4;
+    if (block_start) {
+        char *p = align_up(next_free);
+        if (block_start + TP_BLOCK_SIZE - p >= size) {
+            next_free = p + size;
+            return p;
+        }
+    }
+    if (size > TP_BLOCK_SIZE) {
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "tp_alloc, request too big: %lld", size);
+        abnormal_end(msg);
+    }
+    int max_mem = Parms[MAX_MEM].val;
+    if (max_mem != -1 && max_mem < (static_cast<long long>(block_count) + 1) * TP_BLOCK_SIZE / 1024)
+        max_mem_stop();
+
+    // The block's usable bytes start at an aligned offset behind the chain header.
+    char *raw = static_cast<char *>(std::malloc(BLOCK_HEADER_ROOM + TP_BLOCK_SIZE));
+    if (!raw)
+        out_of_memory();
+    auto *h = reinterpret_cast<block_header *>(raw);
+    h->prev = last_block;
+    last_block = h;
+    block_start = raw + BLOCK_HEADER_ROOM;
+    next_free = block_start;
+    block_count++;
+    stats[KBYTES_MALLOCED] = static_cast<long>(static_cast<long long>(block_count) * TP_BLOCK_SIZE / 1024);
+
+    char *p = next_free;
+    next_free = p + size;
+    return p;
+}
+
+long tp_blocks()
+{
+    return block_count;
+}
+
+long long total_kbytes()
+{
+    return static_cast<long long>(block_count) * TP_BLOCK_SIZE / 1024;
+}
+
+void out_of_memory()
+{
+    // Give the reports below some room to work in.
+    std::set_new_handler(nullptr);
+    print_statistics(stdout, 3);
+    std::printf("\nABEND, malloc returns NULL (out of memory).\n");
+    std::fprintf(stderr, "%cABEND, malloc returns NULL (out of memory).\n", alert_char);
+    exit_with(MALLOC_NULL_EXIT);
+}
+
+void install_new_handler()
+{
+    std::set_new_handler(new_handler);
+}
+
+void print_mem(std::FILE *fp)
+{
+    std::fprintf(fp, "\n------------- memory usage ------------\n");
+    std::fprintf(fp, "%ld mallocs of %d bytes each, %.1f K.\n", block_count, TP_BLOCK_SIZE,
+                 block_count * 31.93359375);
+    std::fprintf(fp, "  type (bytes each)        gets      frees     in use      avail      bytes\n");
+    for (int i = 0; i < POOL_TYPE_COUNT; i++) {
+        const pool_stats &s = pool_usage[i];
+        long in_use = s.gets - s.frees;
+        int pad = POOL_ROW_LABEL_WIDTH - static_cast<int>(std::strlen(pool_row_names[i])) - 6;
+        std::fprintf(fp, "%s(%4d)%*s%11ld%11ld%11ld%11ld%9.1f K\n", pool_row_names[i], s.size,
+                     pad, "", s.gets, s.frees, in_use, s.avail,
+                     static_cast<double>(in_use + s.avail) * s.size / 1024);
+    }
+}
+
+void print_mem_short()
+{
+    const pool_type rows[] = {POOL_CONTEXT, POOL_TRAIL, POOL_FPA_TREE, POOL_TERM, POOL_LINK_NODE};
+    const char *names[] = {"context", "trail", "fpa_tree", "term", "link_node"};
+    for (int k = 0; k < 5; k++) {
+        const pool_stats &s = pool_usage[rows[k]];
+        std::printf("%s gets=%ld frees=%ld inuse=%ld\n", names[k], s.gets, s.frees, s.gets - s.frees);
+    }
+}
+
+} // namespace tarlo

@@ -1,0 +1,32 @@
+// Conversions between names and numbers, and small string helpers.
+#pragma once
+
+namespace tarlo {
+
+// Result of parsing an integer text.
+enum int_text { NOT_INTEGER = 0, INTEGER_OK = 1, INTEGER_OUT_OF_RANGE = 2 };
+
+// Classifies s as an optional sign and digits; the value (32-bit) goes to *out when OK.
+int_text parse_int_text(const char *s, int *out);
+// 1 with the value when s is an integer text that fits 32 bits; else 0.
+int str_to_int(const char *s, int *out);
+// Decimal form of n into buf (at least 12 characters).
+char *int_to_str(int n, char *buf);
+// 1 with the value when s is a double-quoted decimal number.
+int str_to_double(const char *s, double *out);
+// x with float_format_text, enclosed in double quotes, into buf of size n.
+char *double_to_str(double x, char *buf, int n);
+char *str_concat(const char *a, const char *b, char *buf);
+int str_equal(const char *a, const char *b);
+int str_is_prefix(const char *a, const char *b);
+void str_reverse(char *s);
+
+} // namespace tarlo
+
+namespace tarlo {
+
+// Globals
+// Format of floating-point constants ("%.12f" at start-up; set by float_format).
+extern char float_format_text[256];
+
+} // namespace tarlo

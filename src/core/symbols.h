@@ -1,0 +1,67 @@
+// The symbol table: one entry per (name, arity), with the built-in $ symbols. Owns
+// the table, the symbol number counter, evaluable_symbols_seen and arity_check_active.
+#pragma once
+
+#include <cstdio>
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+constexpr int MAX_NAME = 255;        // longest name read from the input
+constexpr int SYM_TAB_SIZE = 50;     // buckets
+constexpr int MAX_SYM_NUM = 65535;
+
+struct sym_ent {
+    sym_ent *next;
+    int sym_num;
+    int arity;
+    int lex_val;
+    int eval_code;
+    int skolem;
+    int special_unary;
+    int lrpo_status;
+    char name[MAX_NAME + 2]; // one more for a signed number made by the input rewrites
+    int is_op;
+    int op_type;
+    int op_prec;
+};
+
+// Globals
+extern int evaluable_symbols_seen;
+extern int arity_check_active;
+// Numbers of the list and marker symbols, for quick comparison.
+extern int cons_sym_num;
+extern int nil_sym_num;
+extern int ignore_sym_num;
+extern int chr_sym_num;
+extern int dots_sym_num;
+
+int new_sym_num();
+sym_ent *add_symbol(const char *name, int arity);
+int find_or_add_symbol(const char *name, int arity);
+const char *symbol_name(int n);
+int symbol_arity(int n);
+sym_ent *symbol_entry(int n);
+int symbol_eval_code(int n);
+int symbol_name_used(const char *name);
+void mark_as_skolem(int n);
+int is_skolem(int n);
+void print_symbols(std::FILE *fp);
+void free_symbol_table();
+// Enters the built-in $ symbols with their evaluation codes (start-up).
+void declare_builtin_symbols();
+// Calls f(entry) for every entry, buckets 0..49, each front to back.
+template <typename F> void for_each_symbol(F f);
+
+// Table walk support for for_each_symbol.
+sym_ent *symbol_bucket(int b);
+
+template <typename F> void for_each_symbol(F f)
+{
+    for (int b = 0; b < SYM_TAB_SIZE; b++)
+        for (sym_ent *p = symbol_bucket(b); p; p = p->next)
+            f(p);
+}
+
+} // namespace tarlo

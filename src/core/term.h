@@ -1,0 +1,90 @@
+// Terms, argument links and the plain term and integer list nodes, with the small
+// utilities nearly every layer calls. Owns the term, rel, term_ptr and int_ptr pools.
+#pragma once
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+// Term kinds.
+constexpr unsigned char NAME = 1;
+constexpr unsigned char VARIABLE = 2;
+constexpr unsigned char COMPLEX = 3;
+
+// Term flag bits.
+constexpr unsigned char SCRATCH_BIT = 1;
+constexpr unsigned char ORIENTED_EQ_BIT = 2;
+
+// Most distinct variables of one clause or input term.
+constexpr int MAX_VARS = 64;
+
+struct term {
+    rel *first_arg;
+    // Shared store: head of the rel links whose arg is this node. An atom: its literal.
+    void *contained_in;
+    int path_index_id;
+    unsigned short sym_num;
+    unsigned short var_num; // variable number; for an atom, its kind
+    unsigned char kind;
+    unsigned char flags;
+};
+
+struct rel {
+    term *arg;
+    term *arg_of;
+    rel *next_arg;
+    rel *next_container;
+    unsigned char path_mark;
+    unsigned char clashable;
+};
+
+struct term_ptr {
+    term *t;
+    term_ptr *next;
+};
+
+struct int_ptr {
+    int_ptr *next;
+    int i;
+};
+
+// Creation and freeing.
+term *new_term();
+void free_term(term *t);
+rel *new_rel();
+void free_rel(rel *r);
+term_ptr *new_term_ptr();
+void free_term_ptr(term_ptr *p);
+int_ptr *new_int_ptr();
+void free_int_ptr(int_ptr *p);
+// Frees an unshared term with all its subterms; warns and frees nothing if contained.
+void zap_term(term *t);
+// Zaps every term of the list and frees the nodes.
+void free_term_list(term_ptr *p);
+
+// Copying and comparison.
+term *term_copy(const term *t);
+int terms_identical(const term *t1, const term *t2);
+int term_occurs_in(const term *s, const term *t);
+int count_occurrences(const term *s, const term *t);
+int symbol_occurs_in(int sym_num, const term *t);
+
+// Variables.
+int max_var_num(const term *t);
+int is_ground(const term *t);
+int is_variable_name(const char *s);
+// Turns variable-like NAME nodes into numbered VARIABLEs; 0 past 64 names.
+int assign_var_numbers(term *t);
+
+// Other tests.
+int term_has_symbol(const term *t, const char *name, int arity);
+int term_is_atom(const term *t);
+int is_proper_list(const term *t);
+int has_nested_skolem(const term *t);
+
+// Number of arguments of a term (0 unless COMPLEX).
+int term_arity(const term *t);
+// The i-th argument (from 0) of a COMPLEX term, or null.
+term *term_arg(const term *t, int i);
+
+} // namespace tarlo

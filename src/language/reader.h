@@ -1,0 +1,37 @@
+// Reading period-terminated items into a buffer, character classes, name tokens,
+// error marking, and the term and term-list readers.
+#pragma once
+
+#include <cstdio>
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+constexpr int MAX_BUF = 10000; // item characters + period + NUL fit in MAX_BUF + 1
+
+// Character classes on the unsigned character value.
+int is_white(int ch);
+int is_name_char(int ch);
+int is_symbol_char(int ch, int in_list);
+int is_quote_char(int ch);
+
+// One item into buf (at least MAX_BUF + 1 bytes): 1 with an item, 1 with an empty buf
+// at the end of input, 0 after the trailing-text error (reported on fp_err).
+int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err);
+void skip_white(const char *buf, int *pos);
+// One name (at most MAX_NAME characters) into name; empty when none or after an
+// error, which is reported on fp_err and sets *error.
+void get_name(const char *buf, int *pos, char *name, int in_list, std::FILE *fp_err, int *error);
+int is_alphanumeric_name(const char *s);
+// buf with " ***HERE*** " inserted before pos, then a newline.
+void print_error(std::FILE *fp, const char *buf, int pos);
+
+// One term from fp; *rc = 1 with a term (or none at the end), 0 after a reported error.
+// Messages go to fp_err.
+term *read_term(std::FILE *fp, int *rc, std::FILE *fp_err);
+// Terms up to end_of_list; *errors counts the items that failed.
+term_ptr *read_term_list(std::FILE *fp, int *errors, std::FILE *fp_err);
+void print_term_list(std::FILE *fp, term_ptr *p);
+
+} // namespace tarlo

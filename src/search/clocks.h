@@ -1,0 +1,75 @@
+// CPU-time clocks and the time utilities of the banner, the stop test and the
+// reports. Owns the 50 clocks and the start time. A leaf header.
+#pragma once
+
+#include <cstdint>
+
+namespace tarlo {
+
+constexpr int MAX_CLOCKS = 50;
+
+// The clocks in use; the others stay at zero.
+enum clock_index {
+    INPUT_TIME = 0,
+    CLAUSIFY_TIME = 1,
+    PROCESS_INPUT_TIME = 2,
+    BINARY_TIME = 3,
+    HYPER_TIME = 4,
+    NEG_HYPER_TIME = 5,
+    UR_TIME = 6,
+    PARA_INTO_TIME = 7,
+    PARA_FROM_TIME = 8,
+    LINKED_UR_TIME = 9,
+    PRE_PROC_TIME = 10,
+    RENUMBER_TIME = 11,
+    DEMOD_TIME = 12,
+    ORDER_EQ_TIME = 13,
+    UNIT_DEL_TIME = 14,
+    WEIGH_CL_TIME = 15,
+    FOR_SUB_TIME = 16,
+    DEL_CL_TIME = 17,
+    KEEP_CL_TIME = 18,
+    PRINT_CL_TIME = 19,
+    CONFLICT_TIME = 20,
+    NEW_DEMOD_TIME = 21,
+    POST_PROC_TIME = 22,
+    BACK_DEMOD_TIME = 23,
+    BACK_SUB_TIME = 24,
+    FACTOR_TIME = 25,
+    UN_INDEX_TIME = 26,
+    SORT_LITS_TIME = 27,
+    HOT_TIME = 28,
+    FACTOR_SIMP_TIME = 29,
+    HINTS_TIME = 30,
+    HINTS_KEEP_TIME = 31,
+    BACK_UNIT_DEL_TIME = 33
+};
+
+// One clock: accumulated and start time, 64-bit so that sums cannot overflow.
+struct clock_rec {
+    std::int64_t accum_sec;
+    std::int64_t accum_usec;
+    std::int64_t start_sec; // -1 when not running
+    std::int64_t start_usec;
+};
+
+// Globals
+extern clock_rec clocks[MAX_CLOCKS];
+extern std::int64_t start_wall_seconds;
+
+void clock_reset(int i);
+void clock_reset_all();
+void clock_start(int i);
+void clock_stop(int i);
+// Accumulated milliseconds, including the running stretch.
+std::int64_t clock_value_ms(int i);
+
+// User and system CPU time of the process in milliseconds.
+std::int64_t user_cpu_ms();
+std::int64_t system_cpu_ms();
+// Calendar time in whole seconds.
+std::int64_t wall_seconds();
+// The local date and time, 24 characters and a newline (static buffer).
+const char *date_text();
+
+} // namespace tarlo

@@ -1,0 +1,34 @@
+// Start-up, the banner, the given-clause loop, the choice of the given clause and the
+// end-of-search output. Owns null_stream and the loop state.
+#pragma once
+
+#include <cstdio>
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+constexpr const char *TARLO_VERSION = "1.0";
+constexpr const char *TARLO_DATE = "December 2026";
+
+// Globals
+extern std::FILE *null_stream;
+
+// The whole run: banner, start-up, input, search; never returns normally.
+[[noreturn]] void tarlo_main(int argc, char **argv);
+// Runs tarlo_main on a thread with a large reserved stack; returns only on failure.
+int run_on_big_stack(int argc, char **argv);
+
+void print_start_banner(int argc, char **argv);
+void initialize_globals();
+void prepare_input(int argc, char **argv);
+int stop_status();
+clause *select_given();
+clause *take_given();
+clause *lightest_clause(list *l);
+clause *lightest_geometric_clause(list *l);
+void release_all_memory();
+// Always 0: the program runs as one process.
+int process_number();
+
+} // namespace tarlo

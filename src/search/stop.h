@@ -1,0 +1,33 @@
+// Exit codes and the abnormal end. A leaf header: any layer may stop the run.
+#pragma once
+
+namespace tarlo {
+
+// Status and exit codes.
+constexpr int CONTINUE_SEARCH = 100;
+constexpr int INPUT_ERROR_EXIT = 101;
+constexpr int ABNORMAL_END_EXIT = 102;
+constexpr int MAX_PROOFS_EXIT = 103;
+constexpr int SOS_EMPTY_EXIT = 104;
+constexpr int MAX_GIVEN_EXIT = 105;
+constexpr int MAX_SECONDS_EXIT = 106;
+constexpr int MAX_GEN_EXIT = 107;
+constexpr int MAX_KEPT_EXIT = 108;
+constexpr int MAX_MEM_EXIT = 109;
+constexpr int MALLOC_NULL_EXIT = 110;
+constexpr int INTERACTIVE_EXIT = 111;
+
+// Statistics at level 3, the framed message on both streams, exit 102.
+[[noreturn]] void abnormal_end(const char *message);
+// The closing output of every orderly stop (defined with the given-clause loop).
+void end_of_search_report();
+// Flushes both streams and ends the process with code.
+[[noreturn]] void exit_with(int code);
+// Always-on check: an abnormal end naming the failed condition's operation.
+#define TARLO_CHECK(cond, message)                                                                 \
+    do {                                                                                           \
+        if (!(cond))                                                                               \
+            ::tarlo::abnormal_end(message);                                                        \
+    } while (0)
+
+} // namespace tarlo
