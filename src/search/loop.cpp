@@ -1,0 +1,344 @@
+// Start-up, the given-clause loop and the end of the search.
+#include "search/loop.h"
+
+#include <pthread.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "clause/clause.h"
+#include "clause/clause_io.h"
+#include "clause/integrate.h"
+#include "clause/lists.h"
+#include "core/pool.h"
+#include "core/strings.h"
+#include "core/symbols.h"
+#include "core/term.h"
+#include "language/ops.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/commands.h"
+#include "search/process.h"
+#include "search/stats.h"
+#include "search/stop.h"
+#include "strategy/split.h"
+
+namespace tarlo {
+
+std::FILE *null_stream = nullptr;
+
+namespace {
+
+// Deep terms are walked recursively; the prover thread gets this much stack.
+constexpr std::size_t PROVER_STACK_BYTES = std::size_t{1} << 30;
+
+struct prover_args {
+    int argc;
+    char **argv;
+};
+
+// Loop state.
+int search_level = 0;
+int next_level_first_id = 0;
+
+// Nothing to do on this platform; kept as the place for one.
+void platform_hook(int, char **) {}
+
+// A write sink used when /dev/null cannot be opened.
+ssize_t discard_write(void *, const char *, size_t n)
+{
+    return static_cast<ssize_t>(n);
+}
+
+std::FILE *open_null_stream()
+{
+    std::FILE *fp = std::fopen("/dev/null", "w");
+    if (!fp) {
+        cookie_io_functions_t sink = {nullptr, discard_write, nullptr, nullptr};
+        fp = fopencookie(nullptr, "w", sink);
+    }
+    return fp;
+}
+
+void *prover_thread(void *p)
+{
+    auto *a = static_cast<prover_args *>(p);
+    tarlo_main(a->argc, a->argv);
+}
+
+// Whether the clause's history has a step of the geometric rule.
+bool made_by_geometric_rule(const clause *c)
+{
+    for (const int_ptr *h = c->history; h; h = h->next)
+        if (h->i == GL_RULE || h->i == GL_ID_RULE)
+            return true;
+    return false;
+}
+
+const char *stop_reason(int status)
+{
+    switch (status) {
+    case MAX_GIVEN_EXIT:
+        return "max_given";
+    case MAX_SECONDS_EXIT:
+        return "max_seconds";
+    case MAX_GEN_EXIT:
+        return "max_gen";
+    case MAX_KEPT_EXIT:
+        return "max_kept";
+    default:
+        return "???";
+    }
+}
+
+// 1 when n is a multiple of ratio + 1, computed without overflow at INT_MAX.
+bool ratio_turn(long n, int ratio)
+{
+    return n % (static_cast<long long>(ratio) + 1) == 0;
+}
+
+void print_list_at_end(const char *name, list *l)
+{
+    std::printf("\nlist(%s).\n", name);
+    print_clause_list(stdout, l);
+}
+
+} // namespace
+
+int process_number()
+{
+    return 0;
+}
+
+int run_on_big_stack(int argc, char **argv)
+{
+    prover_args a{argc, argv};
+    pthread_attr_t attr;
+    pthread_t tid;
+    if (pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, PROVER_STACK_BYTES) == 0 &&
+        pthread_create(&tid, &attr, prover_thread, &a) == 0) {
+        pthread_attr_destroy(&attr);
+        pthread_join(tid, nullptr);
+        return ABNORMAL_END_EXIT; // not reached: the prover always exits
+    }
+    // No thread with a big stack: run on this one.
+    tarlo_main(argc, argv);
+}
+
+void print_start_banner(int argc, char **argv)
+{
+    std::printf("----- Tarlo %s, %s -----\n", TARLO_VERSION, TARLO_DATE);
+
+    const char *user = "???";
+    if (struct passwd *pw = getpwuid(getuid()); pw && pw->pw_name)
+        user = pw->pw_name;
+    char host[64];
+    if (gethostname(host, sizeof host) != 0 || host[0] == '\0')
+        std::strcpy(host, "???");
+    host[sizeof host - 1] = '\0';
+    std::printf("The process was started by %s on %s, %s", user, host, date_text());
+
+    std::printf("The command was \"");
+    for (int i = 0; i < argc; i++)
+        std::printf("%s%s", argv[i], i < argc - 1 ? " " : "");
+    std::printf("\".");
+    if (process_number() != 0)
+        std::printf("  The process ID is %d.\n\n", process_number());
+    else
+        std::printf("\n\n");
+}
+
+void initialize_globals()
+{
+    start_wall_seconds = wall_seconds();
+    clock_reset_all();
+    option_defaults();
+    null_stream = open_null_stream();
+    alert_char = 7;
+    declare_builtin_symbols();
+    declare_builtin_operators();
+    std::snprintf(float_format_text, sizeof float_format_text, "%s", "%.12f");
+}
+
+void prepare_input(int, char **)
+{
+    usable = get_list();
+    sos = get_list();
+    demodulators = get_list();
+    passive = get_list();
+    hot = get_list();
+    hints = get_list();
+
+    clock_start(INPUT_TIME);
+    read_input_commands(stdin, stdout);
+    clock_stop(INPUT_TIME);
+
+    process_input_lists();
+}
+
+int stop_status()
+{
+    long given = stats[GIVEN_COUNT];
+    long generated = stats[GENERATED_COUNT];
+    long kept = stats[KEPT_COUNT];
+    std::int64_t seconds =
+        splitting_requested() ? wall_seconds() - start_wall_seconds : user_cpu_ms() / 1000;
+
+    if (parm(MAX_GIVEN) != -1 && given >= parm(MAX_GIVEN))
+        return MAX_GIVEN_EXIT;
+    if (parm(MAX_SECONDS) != -1 && seconds >= parm(MAX_SECONDS))
+        return MAX_SECONDS_EXIT;
+    if (parm(MAX_GEN) != -1 && generated >= parm(MAX_GEN))
+        return MAX_GEN_EXIT;
+    if (parm(MAX_KEPT) != -1 && kept >= parm(MAX_KEPT))
+        return MAX_KEPT_EXIT;
+    return CONTINUE_SEARCH;
+}
+
+clause *lightest_clause(list *l)
+{
+    clause *best = nullptr;
+    for (clause *c = l ? l->first : nullptr; c; c = c->next_in_list)
+        if (!best || c->selection_weight < best->selection_weight)
+            best = c;
+    return best;
+}
+
+clause *lightest_geometric_clause(list *l)
+{
+    clause *best = nullptr;
+    for (clause *c = l ? l->first : nullptr; c; c = c->next_in_list)
+        if (made_by_geometric_rule(c) && (!best || c->selection_weight < best->selection_weight))
+            best = c;
+    return best;
+}
+
+clause *select_given()
+{
+    // Interactive choice of the given clause comes with the terminal dialogue.
+    if (flag(SOS_QUEUE))
+        return sos->first;
+    if (flag(SOS_STACK))
+        return sos->last;
+
+    long n = stats[GIVEN_COUNT];
+    int p = parm(PICK_GIVEN_RATIO);
+    int g = parm(GEO_GIVEN_RATIO);
+    if (p != -1 && ratio_turn(n, p))
+        return sos->first;
+    if (g != -1 && ratio_turn(n, g))
+        if (clause *c = lightest_geometric_clause(sos))
+            return c;
+    return lightest_clause(sos);
+}
+
+clause *take_given()
+{
+    clause *c = select_given();
+    if (c)
+        rem_from_list(c);
+    return c;
+}
+
+void end_of_search_report()
+{
+    std::printf("\n============ end of search ============\n");
+    if (flag(PRINT_LISTS_AT_END)) {
+        print_list_at_end("usable", usable);
+        print_list_at_end("sos", sos);
+        print_list_at_end("demodulators", demodulators);
+        std::printf("\n");
+    }
+    if (flag(FREE_ALL_MEM))
+        release_all_memory();
+    print_statistics(stdout, parm(STATS_LEVEL));
+    if (stats[EMPTY_CLAUSE_COUNT] > 0)
+        std::printf("\nThat finishes the proof of the theorem.\n");
+    std::printf("\nProcess %d finished %s", process_number(), date_text());
+    std::fflush(stdout);
+}
+
+void release_all_memory()
+{
+    free_symbol_table();
+}
+
+void tarlo_main(int argc, char **argv)
+{
+    install_new_handler();
+    platform_hook(argc, argv);
+    print_start_banner(argc, argv);
+    initialize_globals();
+    prepare_input(argc, argv);
+
+    if (input_error_count != 0) {
+        std::fprintf(stderr, "\n%ld input errors were found.%c\n\n", input_error_count, alert_char);
+        std::printf("%ld input errors were found.\n", input_error_count);
+        exit_with(INPUT_ERROR_EXIT);
+    }
+
+    int status = stop_status();
+    clause *given = nullptr;
+    if (status == CONTINUE_SEARCH) {
+        if (parm(SPLIT_GIVEN) == 0)
+            case_splitting_notice();
+        given = take_given();
+    }
+    std::printf("\n=========== start of search ===========\n");
+    std::fflush(stdout);
+
+    while (given) {
+        if (status != CONTINUE_SEARCH)
+            break;
+        if (flag(SOS_QUEUE) && given->id >= next_level_first_id) {
+            search_level++;
+            next_level_first_id = next_clause_id();
+            std::printf("\nStarting on level %d, last kept clause of level %d is %d.\n\n",
+                        search_level, search_level - 1, next_level_first_id - 1);
+            std::fprintf(stderr, "\n%cStarting on level %d, last kept clause of level %d is %d.\n\n",
+                         alert_char, search_level, search_level - 1, next_level_first_id - 1);
+        }
+        stats[GIVEN_COUNT]++;
+        if (flag(PRINT_GIVEN)) {
+            std::printf("\ngiven clause #%ld: ", stats[GIVEN_COUNT]);
+            std::printf("(wt=%d) ", given->selection_weight);
+            print_clause(stdout, given);
+            std::fflush(stdout);
+        }
+        index_clash_literals(given);
+        append_cl(usable, given);
+        apply_inference_rules(given);
+
+        if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0)
+            std::fprintf(stderr, "\n%c%ld clauses have been given.\n", alert_char, stats[GIVEN_COUNT]);
+
+        status = stop_status();
+        if (status != CONTINUE_SEARCH)
+            continue;
+        if (parm(CHANGE_LIMIT_AFTER) == stats[GIVEN_COUNT]) {
+            Parms[MAX_WEIGHT].val = parm(NEW_MAX_WEIGHT);
+            std::printf("\nreducing weight limit to %d.\n", parm(NEW_MAX_WEIGHT));
+        }
+        if (splitting_requested())
+            case_splitting_notice();
+        given = take_given();
+        if (given && parm(REPORT) > 0)
+            periodic_report();
+    }
+
+    if (status == CONTINUE_SEARCH) {
+        std::fprintf(stderr, "\n%cSearch stopped because sos empty.\n\n", alert_char);
+        std::printf("\nSearch stopped because sos empty.\n");
+        end_of_search_report();
+        exit_with(SOS_EMPTY_EXIT);
+    }
+    std::fprintf(stderr, "\nSearch stopped by %s option.%c\n\n", stop_reason(status), alert_char);
+    std::printf("\nSearch stopped by %s option.\n", stop_reason(status));
+    end_of_search_report();
+    exit_with(status);
+}
+
+} // namespace tarlo

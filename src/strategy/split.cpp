@@ -1,0 +1,23 @@
+// Case-splitting requests are answered by a notice.
+#include "strategy/split.h"
+
+#include <cstdio>
+
+#include "options/options.h"
+
+namespace tarlo {
+
+term *split_atom_list = nullptr;
+
+int splitting_requested()
+{
+    return flag(SPLIT_CLAUSE) || flag(SPLIT_ATOM) || flag(SPLIT_WHEN_GIVEN);
+}
+
+void case_splitting_notice()
+{
+    std::printf("\nCase splitting is not compiled into this Tarlo.\n");
+    std::fprintf(stderr, "%c\nCase splitting is not compiled into this Tarlo.\n", alert_char);
+}
+
+} // namespace tarlo
