@@ -1,5 +1,13 @@
-// Option tables: names, defaults and ranges, one line per slot.
+// Option tables: names, defaults and ranges, one line per slot; the set, clear and
+// assign commands, dependent options, the options listing and the consistency warnings.
 #include "options/options.h"
+
+#include <cstring>
+
+#include "core/strings.h"
+#include "core/symbols.h"
+#include "core/term.h"
+#include "language/term_print.h"
 
 namespace tarlo {
 
@@ -185,6 +193,72 @@ constexpr parameter_default parameter_table[] = {
     {SPLIT_DEPTH, "split_depth", 255, 1, 255},
 };
 
+constexpr char BEL = 7;
+
+// The name a command argument is known by; variables keep their input name.
+const char *print_name(const term *t)
+{
+    const char *s = symbol_name(t->sym_num);
+    return s ? s : "";
+}
+
+// True when t has exactly n arguments, none of them complex.
+bool has_simple_args(const term *t, int n)
+{
+    if (t->kind != COMPLEX)
+        return false;
+    int count = 0;
+    for (const rel *r = t->first_arg; r; r = r->next_arg) {
+        if (r->arg->kind == COMPLEX)
+            return false;
+        count++;
+    }
+    return count == n;
+}
+
+int find_flag(const char *name)
+{
+    for (int i = 0; i < MAX_FLAGS; i++)
+        if (Flags[i].name && Flags[i].name[0] && std::strcmp(Flags[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+int find_parameter(const char *name)
+{
+    for (int i = 0; i < MAX_PARMS; i++)
+        if (Parms[i].name && Parms[i].name[0] && std::strcmp(Parms[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+// Every change of a flag value goes through here, so that alert_char follows bell.
+void store_flag(int i, int value)
+{
+    Flags[i].val = value;
+    if (i == BELL)
+        alert_char = value ? BEL : '\0';
+}
+
+void command_message(std::FILE *fp, const char *lead, const term *command, const char *tail)
+{
+    std::fprintf(fp, "%s", lead);
+    print_term(fp, command);
+    std::fprintf(fp, "%s", tail);
+}
+
+void command_error(std::FILE *fp, const term *command, const char *tail)
+{
+    command_message(fp, "ERROR: ", command, tail);
+    input_error_count++;
+}
+
+void warn(int condition, const char *text)
+{
+    if (condition)
+        std::fprintf(stderr, "%s", text);
+}
+
 } // namespace
 
 void option_defaults()
@@ -197,6 +271,223 @@ void option_defaults()
         Flags[d.slot] = {d.name, d.val};
     for (const auto &d : parameter_table)
         Parms[d.slot] = {d.name, d.val, d.min, d.max};
+    // Keep the bell character in step with the bell flag's default.
+    alert_char = Flags[BELL].val ? BEL : '\0';
+}
+
+int flag_command(std::FILE *fp, term *command, int value)
+{
+    if (!has_simple_args(command, 1)) {
+        command_error(fp, command, " must have one simple argument.\n");
+        return -1;
+    }
+    const char *name = print_name(command->first_arg->arg);
+    int i = find_flag(name);
+    if (i < 0) {
+        command_error(fp, command, " flag name not found.\n");
+        if (std::strcmp(name, "lex_rpo") == 0)
+            std::fprintf(stderr, "\nERROR, flag `lex_rpo' has been changed to `lrpo'.\n");
+        else if (std::strcmp(name, "print_level") == 0)
+            std::fprintf(stderr, "\nERROR, flag `print_level' no longer exists.\n");
+        else if (std::strcmp(name, "new_functions") == 0)
+            std::fprintf(stderr, "\nERROR, flag `new_functions' no longer exists.\n");
+        return -1;
+    }
+    if (Flags[i].val == value)
+        command_message(fp, "WARNING: ", command,
+                        value ? " flag already set.\n" : " flag already clear.\n");
+    else
+        store_flag(i, value);
+    return i;
+}
+
+int parameter_command(std::FILE *fp, term *command)
+{
+    if (!has_simple_args(command, 2)) {
+        command_error(fp, command, " must have two simple arguments.\n");
+        return -1;
+    }
+    const rel *first = command->first_arg;
+    const char *name = print_name(first->arg);
+    int i = find_parameter(name);
+    if (i < 0) {
+        command_error(fp, command, " parameter name not found.\n");
+        if (std::strcmp(name, "reduce_weight_limit") == 0)
+            std::fprintf(stderr, "\nERROR, parameter `reduce_weight_limit' has been changed to\n"
+                                 "the pair `change_limit_after' and `new_max_weight'.\n");
+        return -1;
+    }
+    int n = 0;
+    // A number beyond 32 bits is out of every range; it must not wrap into one.
+    int_text kind = parse_int_text(print_name(first->next_arg->arg), &n);
+    if (kind == NOT_INTEGER) {
+        command_error(fp, command, " second argument must be integer.\n");
+        return -1;
+    }
+    if (kind == INTEGER_OUT_OF_RANGE || n < Parms[i].min || n > Parms[i].max) {
+        command_message(fp, "ERROR: ", command, "");
+        std::fprintf(fp, " integer must be in range [%d,%d].\n", Parms[i].min, Parms[i].max);
+        input_error_count++;
+        return -1;
+    }
+    if (Parms[i].val == n)
+        command_message(fp, "WARNING: ", command, " already has that value.\n");
+    else
+        Parms[i].val = n;
+    return i;
+}
+
+void set_dependent_flag(std::FILE *fp, int i, int value)
+{
+    if (Flags[i].val == value)
+        return;
+    std::fprintf(fp, "   dependent: %s(%s).\n", value ? "set" : "clear", Flags[i].name);
+    store_flag(i, value);
+    apply_flag_dependents(fp, i);
+}
+
+void set_dependent_parameter(std::FILE *fp, int i, int value)
+{
+    if (Parms[i].val == value)
+        return;
+    std::fprintf(fp, "   dependent: assign(%s, %d).\n", Parms[i].name, value);
+    Parms[i].val = value;
+}
+
+void apply_flag_dependents(std::FILE *fp, int i)
+{
+    if (i < 0 || i >= MAX_FLAGS || Flags[i].val == 0)
+        return;
+    switch (i) {
+    case BINARY_RES:
+        set_dependent_flag(fp, FACTOR, 1);
+        set_dependent_flag(fp, UNIT_DELETION, 1);
+        break;
+    case PARA_ALL:
+        set_dependent_flag(fp, DETAILED_HISTORY, 0);
+        break;
+    case VERY_VERBOSE:
+        set_dependent_flag(fp, PRINT_KEPT, 1);
+        break;
+    case DYNAMIC_DEMOD:
+        set_dependent_flag(fp, ORDER_EQ, 1);
+        break;
+    case DYNAMIC_DEMOD_ALL:
+    case BACK_DEMOD:
+        set_dependent_flag(fp, DYNAMIC_DEMOD, 1);
+        break;
+    case KNUTH_BENDIX:
+        set_dependent_flag(fp, PARA_FROM, 1);
+        set_dependent_flag(fp, PARA_INTO, 1);
+        set_dependent_flag(fp, PARA_FROM_LEFT, 1);
+        set_dependent_flag(fp, PARA_FROM_RIGHT, 0);
+        set_dependent_flag(fp, PARA_INTO_LEFT, 1);
+        set_dependent_flag(fp, PARA_INTO_RIGHT, 0);
+        set_dependent_flag(fp, PARA_FROM_VARS, 1);
+        set_dependent_flag(fp, EQ_UNITS_BOTH_WAYS, 1);
+        set_dependent_flag(fp, DYNAMIC_DEMOD_ALL, 1);
+        set_dependent_flag(fp, BACK_DEMOD, 1);
+        set_dependent_flag(fp, PROCESS_INPUT, 1);
+        set_dependent_flag(fp, LRPO, 1);
+        break;
+    case PROPOSITIONAL:
+        set_dependent_flag(fp, SORT_LITERALS, 1);
+        set_dependent_flag(fp, PROCESS_INPUT, 1);
+        break;
+    case AUTO:
+        set_dependent_flag(fp, AUTO1, 1);
+        break;
+    case BUILD_PROOF_OBJECT:
+        set_dependent_flag(fp, ORDER_HISTORY, 1);
+        set_dependent_flag(fp, DETAILED_HISTORY, 1);
+        break;
+    case AUTO1:
+    case AUTO2:
+        set_dependent_flag(fp, PROCESS_INPUT, 1);
+        set_dependent_flag(fp, PRINT_KEPT, 0);
+        set_dependent_flag(fp, PRINT_NEW_DEMOD, 0);
+        set_dependent_flag(fp, PRINT_BACK_DEMOD, 0);
+        set_dependent_flag(fp, PRINT_BACK_SUB, 0);
+        set_dependent_flag(fp, CONTROL_MEMORY, 1);
+        set_dependent_parameter(fp, MAX_MEM, i == AUTO1 ? 12000 : 20000);
+        set_dependent_parameter(fp, PICK_GIVEN_RATIO, 4);
+        set_dependent_parameter(fp, STATS_LEVEL, 1);
+        set_dependent_parameter(fp, MAX_SECONDS, 10800);
+        break;
+    case BACK_UNIT_DELETION:
+        set_dependent_flag(fp, UNIT_DELETION, 1);
+        break;
+    case SPLIT_CLAUSE:
+    case SPLIT_ATOM:
+    case SPLIT_WHEN_GIVEN:
+        set_dependent_flag(fp, BACK_UNIT_DELETION, 1);
+        set_dependent_parameter(fp, REPORT, -1);
+        break;
+    default:
+        break;
+    }
+}
+
+void write_options(std::FILE *fp)
+{
+    std::fprintf(fp, "\n--------------- options ---------------\n");
+    int printed = 0;
+    for (const auto &f : Flags) {
+        if (!f.name || f.name[0] == '\0')
+            continue;
+        std::fprintf(fp, "%s%s). ", f.val ? "set(" : "clear(", f.name);
+        if (++printed % 3 == 0)
+            std::fprintf(fp, "\n");
+    }
+    std::fprintf(fp, "\n\n");
+    printed = 0;
+    for (const auto &p : Parms) {
+        if (!p.name || p.name[0] == '\0')
+            continue;
+        std::fprintf(fp, "assign(%s, %d). ", p.name, p.val);
+        if (++printed % 3 == 0)
+            std::fprintf(fp, "\n");
+    }
+    std::fprintf(fp, "\n");
+}
+
+void warn_option_conflicts()
+{
+    warn(!flag(BINARY_RES) && !flag(HYPER_RES) && !flag(NEG_HYPER_RES) && !flag(UR_RES) &&
+             !flag(PARA_FROM) && !flag(PARA_INTO) && !flag(DEMOD_INF) && !flag(GEOMETRIC_RULE) &&
+             !flag(LINKED_UR_RES),
+         "\nWARNING: no inference rules are set.\n");
+    warn(flag(PARA_FROM) && !flag(PARA_FROM_LEFT) && !flag(PARA_FROM_RIGHT),
+         "\nWARNING: PARA_FROM is set, but PARA_FROM_LEFT and\nPARA_FROM_RIGHT are both clear.\n");
+    // The from-sides govern paramodulation into the given clause as well.
+    warn(flag(PARA_INTO) && !flag(PARA_FROM_LEFT) && !flag(PARA_FROM_RIGHT),
+         "\nWARNING: PARA_INTO is set, but PARA_FROM_LEFT and\nPARA_FROM_RIGHT are both clear.\n");
+    warn(!flag(PARA_FROM) && !flag(PARA_INTO) && flag(PARA_ONES_RULE),
+         "\nWARNING: PARA_FROM, PARA_INTO rules are clear, but PARA_ONES_RULE is set.\n");
+    warn(flag(NO_FAPL) && !flag(HYPER_RES), "\nWARNING: NO_FAPL is set, but HYPER_RES is clear.\n");
+    warn(flag(NO_FAPL) && flag(FOR_SUB_FPA), "\nWARNING: NO_FAPL and FOR_SUB_FPA are both set.\n");
+    warn(flag(NO_FAPL) && flag(BACK_SUB), "\nWARNING: NO_FAPL and BACK_SUB are both set.\n");
+    warn(flag(KNUTH_BENDIX) && !flag(LRPO), "\nWARNING: KNUTH_BENDIX is set and LRPO is clear.\n");
+    warn(parm(DEMOD_LIMIT) == 0, "\nWARNING: demod_limit=0; set it to -1 for no limit.\n");
+    warn(parm(MAX_LITERALS) == 0, "\nWARNING: max_literals=0; set it to -1 for no limit.\n");
+    warn(parm(MAX_PROOFS) == 0, "\nWARNING: max_proofs=0; set it to -1 for no limit.\n");
+    warn(flag(INTERACTIVE_GIVEN) &&
+             (parm(PICK_GIVEN_RATIO) != -1 || flag(SOS_STACK) || flag(SOS_QUEUE)),
+         "WARNING: INTERACTIVE_GIVEN has highest precedence\n         for picking given clause.\n");
+    if (parm(PICK_GIVEN_RATIO) != -1) {
+        if (flag(SOS_STACK))
+            std::fprintf(stderr, "\nWARNING: SOS_STACK has priority over PICK_GIVEN_RATIO.\n");
+        else if (flag(SOS_QUEUE))
+            std::fprintf(stderr, "\nWARNING: SOS_QUEUE has priority over PICK_GIVEN_RATIO.\n");
+    }
+    warn(flag(SOS_STACK) && flag(SOS_QUEUE), "\nWARNING, SOS_QUEUE has priority over SOS_STACK.\n");
+    warn(flag(SOS_STACK) && flag(INPUT_SOS_FIRST),
+         "\nWARNING, INPUT_SOS_FIRST ignored, because SOS_STACK is set.\n");
+    warn(flag(PARA_ALL) && flag(DETAILED_HISTORY),
+         "\nWARNING, detailed paramod history is ignored when para_all is set.\n");
+    warn((flag(SPLIT_CLAUSE) || flag(SPLIT_ATOM) || flag(SPLIT_WHEN_GIVEN)) &&
+             parm(MAX_SECONDS) != -1,
+         "\nWARNING, with splitting, max_seconds is checked against the wall clock.\n");
 }
 
 } // namespace tarlo

@@ -1,0 +1,120 @@
+// The CPU-time clocks and the time utilities.
+#include "search/clocks.h"
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace tarlo {
+
+namespace {
+
+constexpr clock_rec IDLE_CLOCK = {0, 0, -1, -1};
+
+void user_cpu_now(std::int64_t &sec, std::int64_t &usec)
+{
+    rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    sec = r.ru_utime.tv_sec;
+    usec = r.ru_utime.tv_usec;
+}
+
+bool running(const clock_rec &c)
+{
+    return c.start_sec != -1;
+}
+
+} // namespace
+
+clock_rec clocks[MAX_CLOCKS];
+std::int64_t start_wall_seconds = 0;
+
+void clock_reset(int i)
+{
+    clocks[i] = IDLE_CLOCK;
+}
+
+void clock_reset_all()
+{
+    for (int i = 0; i < MAX_CLOCKS; i++)
+        clock_reset(i);
+}
+
+namespace {
+// All clocks idle from the start, so that a clock started before the explicit reset
+// at start-up is not taken for one already running.
+[[maybe_unused]] const bool clocks_idle_at_load = (clock_reset_all(), true);
+} // namespace
+
+void clock_start(int i)
+{
+    clock_rec &c = clocks[i];
+    if (running(c)) {
+        std::fprintf(stderr, "WARNING, CLOCK_START: clock %d already on.\n", i);
+        std::printf("WARNING, CLOCK_START: clock %d already on.\n", i);
+        return;
+    }
+    user_cpu_now(c.start_sec, c.start_usec);
+}
+
+void clock_stop(int i)
+{
+    clock_rec &c = clocks[i];
+    if (!running(c)) {
+        std::fprintf(stderr, "WARNING, CLOCK_STOP: clock %d already off.\n", i);
+        std::printf("WARNING, CLOCK_STOP: clock %d already off.\n", i);
+        return;
+    }
+    std::int64_t sec, usec;
+    user_cpu_now(sec, usec);
+    // The microseconds may go negative; only the sum with the seconds matters.
+    c.accum_sec += sec - c.start_sec;
+    c.accum_usec += usec - c.start_usec;
+    c.start_sec = -1;
+    c.start_usec = -1;
+}
+
+std::int64_t clock_value_ms(int i)
+{
+    const clock_rec &c = clocks[i];
+    std::int64_t ms = c.accum_sec * 1000 + c.accum_usec / 1000;
+    if (running(c)) {
+        std::int64_t sec, usec;
+        user_cpu_now(sec, usec);
+        ms += (sec - c.start_sec) * 1000 + (usec - c.start_usec) / 1000;
+    }
+    return ms;
+}
+
+std::int64_t user_cpu_ms()
+{
+    rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<std::int64_t>(r.ru_utime.tv_sec) * 1000 + r.ru_utime.tv_usec / 1000;
+}
+
+std::int64_t system_cpu_ms()
+{
+    rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    return static_cast<std::int64_t>(r.ru_stime.tv_sec) * 1000 + r.ru_stime.tv_usec / 1000;
+}
+
+std::int64_t wall_seconds()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+const char *date_text()
+{
+    // asctime_r wants 26 bytes; a year past 9999 makes it refuse rather than overrun.
+    static char buf[64];
+    std::time_t now = std::time(nullptr);
+    std::tm local;
+    if (!localtime_r(&now, &local) || !asctime_r(&local, buf))
+        std::snprintf(buf, sizeof buf, "%s", "??? ??? ?? ??:??:?? ????\n");
+    return buf;
+}
+
+} // namespace tarlo

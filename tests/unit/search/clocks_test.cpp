@@ -1,0 +1,146 @@
+// The CPU-time clocks: reset, start, stop, misuse warnings and the running value.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "search/clocks.h"
+
+namespace tarlo {
+namespace {
+
+class Clocks : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        std::memcpy(saved, clocks, sizeof saved);
+    }
+    void TearDown() override
+    {
+        std::memcpy(clocks, saved, sizeof saved);
+    }
+
+  private:
+    clock_rec saved[MAX_CLOCKS];
+};
+
+// Spins until the process has used at least ms more user CPU time.
+void burn_cpu_ms(std::int64_t ms)
+{
+    std::int64_t until = user_cpu_ms() + ms;
+    volatile unsigned long sink = 0;
+    while (user_cpu_ms() < until)
+        for (int i = 0; i < 10000; i++)
+            sink = sink + static_cast<unsigned long>(i);
+}
+
+TEST_F(Clocks, ResetLeavesClockIdleAtZero)
+{
+    clocks[HOT_TIME] = {5, 7, 9, 11};
+    clock_reset(HOT_TIME);
+    EXPECT_EQ(clocks[HOT_TIME].accum_sec, 0);
+    EXPECT_EQ(clocks[HOT_TIME].accum_usec, 0);
+    EXPECT_EQ(clocks[HOT_TIME].start_sec, -1);
+    EXPECT_EQ(clocks[HOT_TIME].start_usec, -1);
+
+    for (int i = 0; i < MAX_CLOCKS; i++)
+        clocks[i] = {i, i, i, i};
+    clock_reset_all();
+    for (int i = 0; i < MAX_CLOCKS; i++) {
+        EXPECT_EQ(clock_value_ms(i), 0) << i;
+        EXPECT_EQ(clocks[i].start_sec, -1) << i;
+    }
+}
+
+TEST_F(Clocks, ValueOfStoppedClock)
+{
+    struct value_case {
+        std::int64_t sec, usec, ms;
+    };
+    // Microseconds may be negative after stops; integer division truncates toward 0.
+    const value_case cases[] = {
+        {0, 0, 0},
+        {2, 345678, 2345},
+        {3, -250000, 2750},
+        {1, -999, 1000},
+        {4000000000LL, 0, 4000000000000LL}, // past 32 bits of seconds and of milliseconds
+    };
+    for (const value_case &c : cases) {
+        clocks[PRE_PROC_TIME] = {c.sec, c.usec, -1, -1};
+        EXPECT_EQ(clock_value_ms(PRE_PROC_TIME), c.ms) << c.sec << " s " << c.usec << " us";
+    }
+}
+
+TEST_F(Clocks, RunningClockCountsUntilStopped)
+{
+    clock_reset(DEMOD_TIME);
+    clocks[DEMOD_TIME].accum_sec = 1; // earlier stretches count too
+    std::int64_t before = user_cpu_ms();
+    clock_start(DEMOD_TIME);
+    burn_cpu_ms(30);
+    std::int64_t running = clock_value_ms(DEMOD_TIME);
+    burn_cpu_ms(30);
+    clock_stop(DEMOD_TIME);
+    std::int64_t after = user_cpu_ms();
+    std::int64_t stopped = clock_value_ms(DEMOD_TIME);
+
+    EXPECT_GE(running, 1000 + 30 - 1);
+    EXPECT_GE(stopped, running + 30 - 1);
+    EXPECT_LE(stopped, 1000 + (after - before) + 1);
+    EXPECT_EQ(clocks[DEMOD_TIME].start_sec, -1);
+    burn_cpu_ms(20);
+    EXPECT_EQ(clock_value_ms(DEMOD_TIME), stopped);
+}
+
+TEST_F(Clocks, MisuseWarnsOnBothStreamsAndChangesNothing)
+{
+    clock_reset(FOR_SUB_TIME);
+    clock_start(FOR_SUB_TIME);
+    clock_rec started = clocks[FOR_SUB_TIME];
+    burn_cpu_ms(15);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    clock_start(FOR_SUB_TIME);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING, CLOCK_START: clock 16 already on.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING, CLOCK_START: clock 16 already on.\n");
+    EXPECT_EQ(clocks[FOR_SUB_TIME].start_sec, started.start_sec);
+    EXPECT_EQ(clocks[FOR_SUB_TIME].start_usec, started.start_usec);
+
+    clock_stop(FOR_SUB_TIME);
+    clock_rec stopped = clocks[FOR_SUB_TIME];
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    clock_stop(FOR_SUB_TIME);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING, CLOCK_STOP: clock 16 already off.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING, CLOCK_STOP: clock 16 already off.\n");
+    EXPECT_EQ(clocks[FOR_SUB_TIME].accum_sec, stopped.accum_sec);
+    EXPECT_EQ(clocks[FOR_SUB_TIME].accum_usec, stopped.accum_usec);
+    EXPECT_EQ(clocks[FOR_SUB_TIME].start_sec, -1);
+}
+
+TEST(ClockUtilities, DateTextIsAsctimeShaped)
+{
+    std::string d = date_text();
+    ASSERT_EQ(d.size(), 25u) << d;
+    EXPECT_EQ(d.back(), '\n');
+    EXPECT_EQ(d[3], ' ');
+    EXPECT_EQ(d[13], ':');
+    EXPECT_EQ(d[16], ':');
+}
+
+TEST(ClockUtilities, CpuTimesAdvanceAndWallClockIsCalendarTime)
+{
+    std::int64_t u = user_cpu_ms();
+    burn_cpu_ms(10);
+    EXPECT_GE(user_cpu_ms(), u + 10);
+    EXPECT_GE(system_cpu_ms(), 0);
+    EXPECT_GT(wall_seconds(), 1700000000); // after 2023
+}
+
+} // namespace
+} // namespace tarlo
