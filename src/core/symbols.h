@@ -1,5 +1,7 @@
 // The symbol table: one entry per (name, arity), with the built-in $ symbols. Owns
-// the table, the symbol number counter, evaluable_symbols_seen and arity_check_active.
+// the table, the symbol number counter, evaluable_symbols_seen, arity_check_active and
+// the sym_ent pool. Lookups by name and by number go through private indexes that give
+// the same answers as a walk of the 50 buckets.
 #pragma once
 
 #include <cstdio>
@@ -25,6 +27,7 @@ struct sym_ent {
     int is_op;
     int op_type;
     int op_prec;
+    sym_ent *hash_next; // next entry in the same chain of the by-name index
 };
 
 // Globals
@@ -37,19 +40,32 @@ extern int ignore_sym_num;
 extern int chr_sym_num;
 extern int dots_sym_num;
 
+// The next symbol number (never a multiple of 256); abnormal end past 65535.
 int new_sym_num();
+// A new entry for (name, arity) at the front of its bucket, without any search.
+// The name is cut to MAX_NAME + 1 characters.
 sym_ent *add_symbol(const char *name, int arity);
+// The number of (name, arity), created if new, with the multiple-arity and $ warnings.
 int find_or_add_symbol(const char *name, int arity);
+// Name of symbol n, or "" when there is none.
 const char *symbol_name(int n);
+// Arity of symbol n, or -1 when there is none.
 int symbol_arity(int n);
+// Entry of symbol n, or null.
 sym_ent *symbol_entry(int n);
+// eval_code of symbol n, or -1 when there is none.
 int symbol_eval_code(int n);
+// 1 if some symbol of any arity has this name.
 int symbol_name_used(const char *name);
+// Set / read the Skolem mark; abnormal end for a number without an entry.
 void mark_as_skolem(int n);
 int is_skolem(int n);
+// One line per symbol, buckets 0..49, each front to back.
 void print_symbols(std::FILE *fp);
+// Every entry back to its pool; the table is empty afterwards.
 void free_symbol_table();
-// Enters the built-in $ symbols with their evaluation codes (start-up).
+// Enters the built-in $ symbols with their evaluation codes (start-up); does nothing
+// when they are already in the table.
 void declare_builtin_symbols();
 // Calls f(entry) for every entry, buckets 0..49, each front to back.
 template <typename F> void for_each_symbol(F f);
