@@ -19,18 +19,22 @@ int is_quote_char(int ch);
 // One item into buf (at least MAX_BUF + 1 bytes): 1 with an item, 1 with an empty buf
 // at the end of input, 0 after the trailing-text error (reported on fp_err).
 int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err);
+// Advances *pos over white space and comments.
 void skip_white(const char *buf, int *pos);
-// One name (at most MAX_NAME characters) into name; empty when none or after an
-// error, which is reported on fp_err and sets *error.
+// Skips white space, then one name into name (MAX_NAME + 1 bytes) and *pos past it.
+// name is empty when no name starts there (*error = 0, *pos on that character) or
+// after a name error, reported on fp_err (*error = 1, *pos past the bad name).
 void get_name(const char *buf, int *pos, char *name, int in_list, std::FILE *fp_err, int *error);
+// 1 if s begins with a quote or has name characters only (also when empty).
 int is_alphanumeric_name(const char *s);
 // buf with " ***HERE*** " inserted before pos, then a newline.
 void print_error(std::FILE *fp, const char *buf, int pos);
 
-// One term from fp; *rc = 1 with a term (or none at the end), 0 after a reported error.
-// Messages go to fp_err.
+// One term from fp, after the input rewrites; *rc = 1 with a term (or none at the
+// end), 0 after a reported error. Messages go to fp_err.
 term *read_term(std::FILE *fp, int *rc, std::FILE *fp_err);
-// Terms up to end_of_list; *errors counts the items that failed.
+// Terms up to end_of_list (discarded) or the end of input; *errors is set to the
+// number of items that failed.
 term_ptr *read_term_list(std::FILE *fp, int *errors, std::FILE *fp_err);
 void print_term_list(std::FILE *fp, term_ptr *p);
 
