@@ -848,7 +848,7 @@ TEST_F(OptionsTest, CommandsReadFromText)
     testing::internal::CaptureStderr();
     std::string out = run_commands("set(binary_res).\n"
                                    "set(print_given).\n"
-                                   "assign(max_mem, +5).\n"
+                                   "assign(max_mem, +50000).\n"
                                    "assign(max_weight, -2147483647).\n"
                                    "assign(max_weight, -2147483648).\n"
                                    "assign(max_gen, 99999999999).\n"
@@ -861,7 +861,7 @@ TEST_F(OptionsTest, CommandsReadFromText)
                    "   dependent: set(unit_deletion).\n"
                    "WARNING: set(print_given) flag already set.\n"
                    "set(print_given).\n"
-                   "assign(max_mem,+5).\n"
+                   "assign(max_mem,+50000).\n"
                    "assign(max_weight,-2147483647).\n"
                    "ERROR: assign(max_weight,-2147483648) integer must be in range "
                    "[-2147483647,2147483647].\n"
@@ -871,7 +871,7 @@ TEST_F(OptionsTest, CommandsReadFromText)
                    "clear(binary_res).\n");
     EXPECT_EQ(err, "\nERROR, flag `lex_rpo' has been changed to `lrpo'.\n");
     EXPECT_EQ(input_error_count, 4);
-    EXPECT_EQ(parm(MAX_MEM), 5);
+    EXPECT_EQ(parm(MAX_MEM), 50000);
     EXPECT_EQ(parm(MAX_WEIGHT), -2147483647);
     EXPECT_EQ(parm(MAX_GEN), -1);
     EXPECT_EQ(flag(BINARY_RES), 0);
