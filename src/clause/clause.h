@@ -1,5 +1,6 @@
-// Clause and literal records, literal types and clause roles. Owns the clause and
-// literal pools.
+// Clause and literal records, literal types, clause roles and history codes, and the
+// small clause-level operations shared by the rules. Owns the clause and literal
+// pools, the clause id counter and the clause table (1000 buckets by id).
 #pragma once
 
 #include "core/forward.h"
@@ -52,6 +53,11 @@ enum history_code {
 // Bit of clause::marks: move the clause back to usable after post-processing.
 constexpr unsigned char MOVE_TO_USABLE_MARK = 1;
 
+// Buckets of the clause table.
+constexpr int CLAUSE_TAB_SIZE = 1000;
+// Real literals of a subsumer that the callers of clause_subsumes accept.
+constexpr int MAX_LITS = 100;
+
 struct clause {
     int_ptr *history;        // parent ids and rule codes; empty for input clauses
     list *owner_list;        // the list holding the clause, or null
@@ -74,6 +80,7 @@ struct literal {
     unsigned char is_target; // linked UR target mark
 };
 
+// Records.
 // A clause from the pool, all zero (id 0, in no list).
 clause *get_clause();
 // Returns the clause record to its pool (its literals and history are the caller's).
@@ -83,9 +90,95 @@ literal *get_literal();
 // Returns the literal record to its pool (its atom is the caller's).
 void free_literal(literal *l);
 
+// History.
 // Printed word of a rule code, or null for a value that has none.
 const char *history_code_name(int code);
+
+// Ids and the clause table.
 // The id the next numbered clause will receive.
 int next_clause_id();
+// Gives c the next id, enters it in the table and drives the very_verbose window.
+void assign_clause_id(clause *c);
+// assign_clause_id for an unshared (hot-list) clause, then sets every arg_of and
+// contained_in link of its atoms.
+void register_clause_id(clause *c);
+// Enters c in its bucket in id order; abnormal end when its id is already there.
+void cl_insert_tab(clause *c);
+// Takes c's id out of the table; abnormal end when it is not there.
+void cl_delete_tab(clause *c);
+// The clause with this id, or null.
+clause *find_clause(int id);
+// Head of bucket b's chain, ascending ids (read only, for checks).
+clause_ptr *clause_tab_bucket(int b);
+
+// Literal classification.
+// Binary symbol named "equal" (tptp_eq), or EQ/Eq/eq... or "=" (otherwise).
+int is_equality_symbol(int sym_num);
+// Stores l's literal type in its atom's var_num.
+void classify_literal(literal *l);
+int is_answer(const literal *l);
+int is_pos_eq(const literal *l);
+int is_neg_eq(const literal *l);
+int is_eq_literal(const literal *l);
+
+// Counts and shapes; a real literal is one that is not an answer literal.
+int literal_total(const clause *c);
+int real_literal_total(const clause *c);
+int answer_literal_total(const clause *c);
+int is_unit(const clause *c);
+int is_horn(const clause *c);
+int is_positive(const clause *c);
+int is_negative(const clause *c);
+int has_equality(const clause *c);
+// The n-th real literal (from 1), or null.
+literal *real_literal_at(const clause *c, int n);
+// 1 + the number of real literals before l in its clause.
+int real_literal_index(const literal *l);
+int is_propositional(const clause *c);
+int is_symmetry_clause(const clause *c);
+int is_xx_resolvable(const clause *c);
+
+// Variables.
+// Renumbers the variables 0, 1, ... by first occurrence; 0 on a 65th distinct one
+// (those met before stay renumbered).
+int number_variables(clause *c);
+// Distinct variables, counting at most 64.
+int count_distinct_variables(const clause *c);
+// Clears the input print names of the variables.
+void drop_variable_names(clause *c);
+
+// Copying and comparing.
+// A fresh unnumbered copy with the same literals, linked role and target marks.
+clause *duplicate_clause(const clause *c);
+int same_clause(const clause *a, const clause *b);
+// Deletes every literal equal (sign and atom) to an earlier one, keeping the order.
+void merge_duplicate_literals(clause *c);
+// 1 when two literals of opposite signs have identical atoms.
+int has_complementary_pair(const clause *c);
+
+// Ordering of literals.
+// LESS, GREATER, SAME or INCOMPARABLE: sign, then answer, then the atoms.
+int literal_order(const literal *a, const literal *b);
+// Insertion sort of c's literals by literal_order.
+void sort_literal_list(clause *c);
+// 1 when a's literals occur in b, in order, each SAME as its match.
+int ordered_sub_clause(const clause *a, const clause *b);
+// The first clause of usable, then sos, that is an ordered_sub_clause of c, or null.
+clause *find_ordered_subsumer(const clause *c);
+
+// Subsumption: 1 when one substitution of a's variables maps every real literal of
+// a onto some literal of b with the same sign. No bindings remain afterwards.
+int clause_subsumes(const clause *a, const clause *b);
+
+// Weights and measures.
+// Sum of the atoms' weights under the index plus neg_weight per negative real literal.
+int selection_weight_of(const clause *c, const is_tree *weights);
+// Largest weight of a real literal's atom; -2147483647 when there is none.
+int heaviest_literal_weight(const clause *c, const is_tree *weights);
+// Leaves of the derivation tree of c (each use of a sub-proof counted), at most
+// 2147483647.
+int leaf_count(const clause *c);
+// Distinct clauses of c's derivation, c included, made by a rule other than new_demod.
+int derivation_length(const clause *c);
 
 } // namespace tarlo

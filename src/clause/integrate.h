@@ -1,12 +1,33 @@
-// Integration of kept clauses and the entry points that put their literals and
-// terms into the indexes.
+// Integration of kept clauses (their terms enter the shared store and they get an
+// id), their final freeing, and the entry points that put their literals and terms
+// into the indexes.
 #pragma once
 
 #include "core/forward.h"
 
 namespace tarlo {
 
-// Enters the literals of c into the clash indexes of the inference rules.
+// Integration and freeing.
+// Numbers c and shares its terms (atoms and equality sides stay unshared); a clause
+// that already has an id gets a warning and is left alone.
+void cl_integrate(clause *c);
+// Undoes cl_integrate, takes c out of the clause table and frees it.
+void cl_del_int(clause *c);
+// Frees a clause that was never integrated.
+void free_unintegrated_clause(clause *c);
+
+// Literal indexes (path indexes for subsumption, unit conflict and subsumption trees).
+void index_literals(clause *c);
+void unindex_literals(clause *c);
+
+// Clash indexes of the inference rules and the paramodulation indexes.
 void index_clash_literals(clause *c);
+void unindex_clash_literals(clause *c);
+
+// Marks the argument position under r as a paramodulation target and indexes the
+// subterm there, unless another position of the same term is already marked.
+void mark_into_position(rel *r);
+// Clears the mark; the subterm leaves the into-index with its last marked position.
+void unmark_into_position(rel *r);
 
 } // namespace tarlo

@@ -1,8 +1,10 @@
-// Clause lists and the lists of clause references.
+// Clause lists, reference lists by id and the hidden clauses.
 #include "clause/lists.h"
 
 #include "clause/clause.h"
+#include "clause/integrate.h"
 #include "core/pool.h"
+#include "core/term.h"
 #include "search/stats.h"
 
 namespace tarlo {
@@ -14,10 +16,13 @@ list *passive = nullptr;
 list *hot = nullptr;
 list *hints = nullptr;
 
+namespace {
+
 typed_pool<list, POOL_LIST> list_pool;
 typed_pool<clause_ptr, POOL_CLAUSE_PTR> clause_ptr_pool;
 
-namespace {
+// Clauses deleted from the search and not yet freed, the latest on top.
+clause *hidden_top = nullptr;
 
 // The size counter of a global list, or null for any other list.
 long *size_counter(const list *l)
@@ -33,38 +38,24 @@ long *size_counter(const list *l)
     return nullptr;
 }
 
-} // namespace
-
-void append_cl(list *l, clause *c)
+void count_in(const list *l)
 {
-    c->owner_list = l;
-    c->next_in_list = nullptr;
-    c->prev_in_list = l->last;
-    if (l->last)
-        l->last->next_in_list = c;
-    else
-        l->first = c;
-    l->last = c;
     if (long *n = size_counter(l))
         (*n)++;
 }
 
-void rem_from_list(clause *c)
+void count_out(const list *l)
 {
-    list *l = c->owner_list;
-    if (c->prev_in_list)
-        c->prev_in_list->next_in_list = c->next_in_list;
-    else
-        l->first = c->next_in_list;
-    if (c->next_in_list)
-        c->next_in_list->prev_in_list = c->prev_in_list;
-    else
-        l->last = c->prev_in_list;
-    c->owner_list = nullptr;
-    c->prev_in_list = c->next_in_list = nullptr;
     if (long *n = size_counter(l))
         (*n)--;
 }
+
+bool searched_list(const list *l)
+{
+    return l != nullptr && (l == usable || l == sos || l == demodulators);
+}
+
+} // namespace
 
 list *get_list()
 {
@@ -84,6 +75,125 @@ clause_ptr *get_clause_ptr()
 void free_clause_ptr(clause_ptr *p)
 {
     clause_ptr_pool.put(p);
+}
+
+void free_clause_ptr_list(clause_ptr *p)
+{
+    while (p) {
+        clause_ptr *next = p->next;
+        free_clause_ptr(p);
+        p = next;
+    }
+}
+
+void append_clause(list *l, clause *c)
+{
+    c->owner_list = l;
+    c->next_in_list = nullptr;
+    c->prev_in_list = l->last;
+    if (l->last)
+        l->last->next_in_list = c;
+    else
+        l->first = c;
+    l->last = c;
+    count_in(l);
+}
+
+void insert_clause_after(clause *a, clause *c)
+{
+    list *l = a->owner_list;
+    c->owner_list = l;
+    c->prev_in_list = a;
+    c->next_in_list = a->next_in_list;
+    if (a->next_in_list)
+        a->next_in_list->prev_in_list = c;
+    else
+        l->last = c;
+    a->next_in_list = c;
+    count_in(l);
+}
+
+list *remove_clause(clause *c)
+{
+    list *l = c->owner_list;
+    if (l == nullptr)
+        return nullptr;
+    if (c->prev_in_list)
+        c->prev_in_list->next_in_list = c->next_in_list;
+    else
+        l->first = c->next_in_list;
+    if (c->next_in_list)
+        c->next_in_list->prev_in_list = c->prev_in_list;
+    else
+        l->last = c->prev_in_list;
+    c->owner_list = nullptr;
+    c->prev_in_list = c->next_in_list = nullptr;
+    count_out(l);
+    return l;
+}
+
+clause *first_clause(const list *l)
+{
+    return l ? l->first : nullptr;
+}
+
+clause *last_clause(const list *l)
+{
+    return l ? l->last : nullptr;
+}
+
+void insert_by_id(clause *c, clause_ptr **lp)
+{
+    clause_ptr *prev = nullptr;
+    clause_ptr *p = *lp;
+    while (p && p->c->id > c->id) {
+        prev = p;
+        p = p->next;
+    }
+    if (p && p->c->id == c->id)
+        return;
+    clause_ptr *n = get_clause_ptr();
+    n->c = c;
+    n->next = p;
+    if (prev)
+        prev->next = n;
+    else
+        *lp = n;
+}
+
+void clauses_containing(term *t, clause_ptr **lp)
+{
+    if (term_is_atom(t)) {
+        const literal *l = static_cast<const literal *>(t->contained_in);
+        if (l && searched_list(l->clause->owner_list))
+            insert_by_id(l->clause, lp);
+        return;
+    }
+    for (rel *r = static_cast<rel *>(t->contained_in); r; r = r->next_container)
+        clauses_containing(r->arg_of, lp);
+}
+
+void defer_clause_free(clause *c)
+{
+    c->owner_list = nullptr;
+    c->prev_in_list = nullptr;
+    c->next_in_list = hidden_top;
+    hidden_top = c;
+}
+
+void flush_deferred_frees()
+{
+    while (hidden_top) {
+        clause *c = hidden_top;
+        hidden_top = c->next_in_list;
+        c->next_in_list = nullptr;
+        cl_del_int(c);
+    }
+}
+
+clause *hidden_clauses()
+{
+    return hidden_top;
 }
 
 } // namespace tarlo

@@ -1,5 +1,6 @@
-// Clause lists and the lists of clause references. Owns the list and clause_ptr
-// pools and the six global clause lists (null until the input reader makes them).
+// Clause lists, the lists of clause references ordered by id, and the stack of
+// hidden clauses waiting to be freed. Owns the list and clause_ptr pools, the six
+// global clause lists (null until the input reader makes them) and the hidden stack.
 #pragma once
 
 #include "core/forward.h"
@@ -29,10 +30,40 @@ void free_list(list *l);
 clause_ptr *get_clause_ptr();
 // Returns the node to its pool.
 void free_clause_ptr(clause_ptr *p);
+// Returns every node of a reference list to the pool (the clauses are untouched).
+void free_clause_ptr_list(clause_ptr *p);
 
-// Appends c at the end of l (c is in no list); the list's size counter grows.
-void append_cl(list *l, clause *c);
-// Takes c out of its list; the list's size counter shrinks.
-void rem_from_list(clause *c);
+// Clause lists. Insertions into and removals from usable, sos and demodulators move
+// their size counters by one; other lists count nothing.
+// Links c (in no list) after the last clause of l.
+void append_clause(list *l, clause *c);
+// Links c (in no list) right after a, in a's list.
+void insert_clause_after(clause *a, clause *c);
+// Unlinks c from its list and clears its list fields; the list it was in, or null
+// (and nothing changes) when it was in none.
+list *remove_clause(clause *c);
+// The clause at either end of l, or null.
+clause *first_clause(const list *l);
+clause *last_clause(const list *l);
+
+// Older names of append_clause and remove_clause.
+inline void append_cl(list *l, clause *c) { append_clause(l, c); }
+inline void rem_from_list(clause *c) { remove_clause(c); }
+
+// Reference lists in strictly decreasing id order.
+// Inserts c at its place in *lp unless a clause with its id is already there.
+void insert_by_id(clause *c, clause_ptr **lp);
+// Adds to *lp every clause of usable, sos or demodulators in which the stored term
+// t occurs, found by climbing the containment links up to the atoms.
+void clauses_containing(term *t, clause_ptr **lp);
+
+// Hidden clauses: deleted from the search but kept, numbered and in no list, so that
+// proofs can still name them.
+// Pushes c (already out of every list and index) onto the hidden stack.
+void defer_clause_free(clause *c);
+// Frees every hidden clause for good (cl_del_int), most recently hidden first.
+void flush_deferred_frees();
+// Top of the hidden stack, chained through next_in_list (read only).
+clause *hidden_clauses();
 
 } // namespace tarlo

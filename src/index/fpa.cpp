@@ -1,16 +1,522 @@
-// The FPA path index.
+// The FPA path index. A path is kept as bytes packed little-endian into 32-bit
+// words and ended by a zero word; every walk works in one fixed buffer of
+// FPA_PATH_WORDS words on the stack, so nothing is allocated per path step.
 #include "index/fpa.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "core/pool.h"
+#include "core/term.h"
+#include "search/stats.h"
+#include "search/stop.h"
 
 namespace tarlo {
+
+namespace {
+
+// Stand-ins until start-up makes the real tables: empty and usable.
+fpa_table early_tables[7];
+
+} // namespace
+
+fpa_table *pos_lit_index = &early_tables[0];
+fpa_table *neg_lit_index = &early_tables[1];
+fpa_table *clash_pos_index = &early_tables[2];
+fpa_table *clash_neg_index = &early_tables[3];
+fpa_table *para_into_index = &early_tables[4];
+fpa_table *para_from_index = &early_tables[5];
+fpa_table *back_demod_index = &early_tables[6];
+
+int atom_id_counter = 0;
+int term_id_counter = 0;
 
 namespace {
 
 typed_pool<fpa_head, POOL_FPA_HEAD> fpa_head_pool;
 typed_pool<fpa_tree, POOL_FPA_TREE> fpa_tree_pool;
 
+// A path of the deepest walk: 1 + 2 * MAX_FPA_DEPTH bytes, padding and the zero word.
+constexpr int MAX_PATH_BYTES = 1 + 2 * MAX_FPA_DEPTH;
+static_assert((MAX_PATH_BYTES + 8) / 4 <= FPA_PATH_WORDS, "path buffer too small");
+
+// Released path copies, by length in words, for reuse by later entries of the same
+// length: an index that keeps emptying and refilling paths does not grow.
+void *free_paths[FPA_PATH_WORDS + 1];
+
+// ---- paths
+
+int symbol_code(const term *t)
+{
+    return t->kind == VARIABLE ? 0 : (t->sym_num & 0xff);
+}
+
+// Writes byte b at position i.
+void put_byte(int *w, int i, int b)
+{
+    unsigned shift = 8u * static_cast<unsigned>(i & 3);
+    std::uint32_t x = static_cast<std::uint32_t>(w[i >> 2]);
+    x = (x & ~(0xffu << shift)) | ((static_cast<std::uint32_t>(b) & 0xffu) << shift);
+    w[i >> 2] = static_cast<int>(x);
+}
+
+// Writes byte b at position i as the last byte of the path and pads after it: to the
+// end of its word and one more zero word when that word is not full, else one zero
+// word. Bytes left over from a longer path written earlier are cleared this way.
+void end_path_with(int *w, int i, int b)
+{
+    put_byte(w, i, b);
+    static const std::uint32_t keep[4] = {0u, 0xffu, 0xffffu, 0xffffffu};
+    int len = i + 1;
+    int k = len >> 2;
+    w[k] = static_cast<int>(static_cast<std::uint32_t>(w[k]) & keep[len & 3]);
+    if (len & 3)
+        w[k + 1] = 0;
+}
+
+// Words of the path including its zero word.
+int path_words(const int *p)
+{
+    int n = 1;
+    while (*p++)
+        n++;
+    return n;
+}
+
+int path_bucket(const int *p)
+{
+    std::uint32_t sum = 0;
+    for (; *p; p++)
+        sum += static_cast<std::uint32_t>(*p);
+    return static_cast<int>(sum % FPA_SIZE);
+}
+
+// Word by word as signed numbers, up to the first zero word of either path.
+int path_compare(const int *p, const int *q)
+{
+    for (;; p++, q++) {
+        if (*p != *q)
+            return *p < *q ? -1 : 1;
+        if (*p == 0)
+            return 0;
+    }
+}
+
+int *copy_path(const int *p)
+{
+    int n = path_words(p);
+    int *c;
+    if (free_paths[n]) {
+        c = static_cast<int *>(free_paths[n]);
+        void *next;
+        std::memcpy(&next, c, sizeof next);
+        free_paths[n] = next;
+    } else {
+        // Room for the free link also in a one-word path.
+        int bytes = n * 4 < static_cast<int>(sizeof(void *)) ? static_cast<int>(sizeof(void *)) : n * 4;
+        c = static_cast<int *>(tp_alloc(bytes));
+    }
+    std::memcpy(c, p, static_cast<std::size_t>(n) * sizeof(int));
+    return c;
+}
+
+void release_path(int *p)
+{
+    int n = path_words(p);
+    void *next = free_paths[n];
+    std::memcpy(p, &next, sizeof next);
+    free_paths[n] = p;
+}
+
+// The entry of exactly this path, or null.
+fpa_head *find_head(const fpa_table *table, const int *path)
+{
+    fpa_head *h = table->buckets[path_bucket(path)];
+    while (h) {
+        int c = path_compare(h->path, path);
+        if (c == 0)
+            return h;
+        if (c > 0)
+            return nullptr;
+        h = h->next;
+    }
+    return nullptr;
+}
+
+// ---- insertion and removal
+
+void insert_under_path(term *t, const int *path, fpa_table *table)
+{
+    fpa_head **link = &table->buckets[path_bucket(path)];
+    int c = 1;
+    while (*link && (c = path_compare((*link)->path, path)) < 0)
+        link = &(*link)->next;
+    if (*link && c == 0) {
+        int id = t->path_index_id;
+        term_ptr **tp = &(*link)->terms;
+        while (*tp && (*tp)->t->path_index_id > id)
+            tp = &(*tp)->next;
+        // Terms of one number (only if a table mixes atoms and other terms) are all
+        // looked at, so that a term is never listed twice.
+        for (term_ptr *q = *tp; q && q->t->path_index_id == id; q = q->next) {
+            if (q->t == t) {
+                stats[FPA_OVERLOAD_COUNT]++;
+                return;
+            }
+        }
+        term_ptr *n = new_term_ptr();
+        n->t = t;
+        n->next = *tp;
+        *tp = n;
+        return;
+    }
+    fpa_head *h = get_fpa_head();
+    h->path = copy_path(path);
+    h->terms = new_term_ptr();
+    h->terms->t = t;
+    h->next = *link;
+    *link = h;
+}
+
+void remove_from_path(term *t, const int *path, fpa_table *table)
+{
+    fpa_head **link = &table->buckets[path_bucket(path)];
+    while (*link && path_compare((*link)->path, path) != 0)
+        link = &(*link)->next;
+    if (*link) {
+        fpa_head *h = *link;
+        int id = t->path_index_id;
+        term_ptr **tp = &h->terms;
+        while (*tp && (*tp)->t->path_index_id > id)
+            tp = &(*tp)->next;
+        for (; *tp && (*tp)->t->path_index_id == id; tp = &(*tp)->next) {
+            if ((*tp)->t == t) {
+                term_ptr *gone = *tp;
+                *tp = gone->next;
+                free_term_ptr(gone);
+                if (!h->terms) {
+                    *link = h->next;
+                    release_path(h->path);
+                    free_fpa_head(h);
+                }
+                return;
+            }
+        }
+    }
+    stats[FPA_UNDERLOAD_COUNT]++;
+}
+
+// One walk over the paths of a term, inserting or removing it at each.
+struct path_walk {
+    int path[FPA_PATH_WORDS];
+    term *stored;
+    fpa_table *table;
+    int insert;
+};
+
+// The subterm t of the stored term, reached by the path bytes before pos, with
+// depth more levels below it to record. Recursion is bounded by the depth.
+void walk_paths(path_walk *w, const term *t, int pos, int depth)
+{
+    end_path_with(w->path, pos, symbol_code(t));
+    if (w->insert)
+        insert_under_path(w->stored, w->path, w->table);
+    else
+        remove_from_path(w->stored, w->path, w->table);
+    if (t->kind != COMPLEX || depth <= 0)
+        return;
+    int i = 1;
+    for (const rel *r = t->first_arg; r; r = r->next_arg, i++) {
+        put_byte(w->path, pos + 1, i);
+        walk_paths(w, r->arg, pos + 2, depth - 1);
+    }
+}
+
+int clamp_depth(int depth)
+{
+    return depth > MAX_FPA_DEPTH ? MAX_FPA_DEPTH : depth;
+}
+
+// ---- retrieval trees
+
+fpa_tree *new_node(int kind, fpa_tree *left, fpa_tree *right)
+{
+    fpa_tree *n = get_fpa_tree();
+    n->kind = kind;
+    n->left = left;
+    n->right = right;
+    return n;
+}
+
+fpa_tree *leaf_for_path(const int *path, const fpa_table *table)
+{
+    fpa_head *h = find_head(table, path);
+    if (!h)
+        return nullptr;
+    fpa_tree *n = get_fpa_tree();
+    n->kind = LEAF_NODE;
+    n->terms = h->terms;
+    return n;
+}
+
+bool all_args_variables(const term *t)
+{
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        if (r->arg->kind != VARIABLE)
+            return false;
+    return true;
+}
+
+// The tree of the query subterm t, reached by the len path bytes already in path.
+// Recursion is bounded by the depth.
+fpa_tree *build_tree_local(const term *t, int kind, int *path, int len, int depth,
+                           const fpa_table *table)
+{
+    if (t->kind == VARIABLE) {
+        if (kind != QUERY_GENERALIZATIONS)
+            abnormal_end("build_tree_local, var and not more general.");
+        end_path_with(path, len, 0);
+        return leaf_for_path(path, table);
+    }
+    end_path_with(path, len, symbol_code(t));
+    fpa_tree *q = nullptr;
+    if (t->kind == NAME || !t->first_arg || depth <= 0 ||
+        (kind != QUERY_GENERALIZATIONS && all_args_variables(t))) {
+        q = leaf_for_path(path, table);
+    } else {
+        int i = 1;
+        for (const rel *r = t->first_arg; r; r = r->next_arg, i++) {
+            if (r->arg->kind == VARIABLE && kind != QUERY_GENERALIZATIONS)
+                continue;
+            put_byte(path, len + 1, i);
+            fpa_tree *a = build_tree_local(r->arg, kind, path, len + 2, depth - 1, table);
+            if (!a) {
+                fpa_discard_query(q);
+                q = nullptr;
+                break;
+            }
+            q = q ? new_node(INTERSECT_NODE, q, a) : a;
+        }
+    }
+    fpa_tree *v = nullptr;
+    if (kind != QUERY_INSTANCES) {
+        end_path_with(path, len, 0);
+        v = leaf_for_path(path, table);
+    }
+    if (!v)
+        return q;
+    if (!q)
+        return v;
+    return new_node(UNION_NODE, q, v);
+}
+
+// Takes the next term from one side of a node; a side that runs dry has released
+// itself and is detached.
+term *next_from(fpa_tree **side, int bound)
+{
+    if (!*side)
+        return nullptr;
+    term *t = fpa_next_candidate(*side, bound);
+    if (!t)
+        *side = nullptr;
+    return t;
+}
+
 } // namespace
+
+fpa_table *fpa_new_table()
+{
+    void *mem = tp_alloc(static_cast<int>(sizeof(fpa_table)));
+    return new (mem) fpa_table{};
+}
+
+void init_fpa_indexes()
+{
+    pos_lit_index = fpa_new_table();
+    neg_lit_index = fpa_new_table();
+    clash_pos_index = fpa_new_table();
+    clash_neg_index = fpa_new_table();
+    para_into_index = fpa_new_table();
+    para_from_index = fpa_new_table();
+    back_demod_index = fpa_new_table();
+}
+
+void fpa_add_term(term *t, int depth, fpa_table *table)
+{
+    if (t->path_index_id == 0) {
+        if (t->kind != VARIABLE && t->var_num != 0)
+            t->path_index_id = ++atom_id_counter;
+        else
+            t->path_index_id = ++term_id_counter;
+    }
+    path_walk w;
+    w.stored = t;
+    w.table = table;
+    w.insert = 1;
+    walk_paths(&w, t, 0, clamp_depth(depth));
+}
+
+void fpa_remove_term(term *t, int depth, fpa_table *table)
+{
+    path_walk w;
+    w.stored = t;
+    w.table = table;
+    w.insert = 0;
+    walk_paths(&w, t, 0, clamp_depth(depth));
+}
+
+fpa_tree *fpa_build_query(term *t, int kind, int depth, fpa_table *table)
+{
+    int path[FPA_PATH_WORDS];
+    return build_tree_local(t, kind, path, 0, clamp_depth(depth), table);
+}
+
+fpa_tree *fpa_query_all(fpa_table *table)
+{
+    // Leaves are joined into a balanced tree of unions, which yields the same stream
+    // as a chain but costs logarithmic, not linear, depth per candidate. Slot k holds
+    // a tree of 2^rank[k] leaves; equal ranks merge as in a binary counter.
+    fpa_tree *part[64];
+    int rank[64];
+    int top = 0;
+    for (int b = 0; b < FPA_SIZE; b++) {
+        for (fpa_head *h = table->buckets[b]; h; h = h->next) {
+            fpa_tree *n = get_fpa_tree();
+            n->kind = LEAF_NODE;
+            n->terms = h->terms;
+            int r = 0;
+            while (top > 0 && rank[top - 1] == r) {
+                n = new_node(UNION_NODE, part[--top], n);
+                r++;
+            }
+            part[top] = n;
+            rank[top++] = r;
+        }
+    }
+    if (top == 0)
+        return nullptr;
+    fpa_tree *all = part[--top];
+    while (top > 0)
+        all = new_node(UNION_NODE, part[--top], all);
+    return all;
+}
+
+term *fpa_next_candidate(fpa_tree *n, int bound)
+{
+    if (!n)
+        return nullptr;
+    switch (n->kind) {
+    case LEAF_NODE: {
+        term_ptr *p = n->terms;
+        if (bound != 0)
+            while (p && p->t->path_index_id > bound)
+                p = p->next;
+        if (!p) {
+            free_fpa_tree(n);
+            return nullptr;
+        }
+        n->terms = p->next;
+        return p->t;
+    }
+    case INTERSECT_NODE: {
+        term *a = next_from(&n->left, bound);
+        term *b = a ? next_from(&n->right, a->path_index_id) : nullptr;
+        while (a && b && a != b) {
+            if (b->path_index_id < a->path_index_id)
+                a = next_from(&n->left, b->path_index_id);
+            else
+                b = next_from(&n->right, a->path_index_id);
+        }
+        if (a && b)
+            return a;
+        fpa_discard_query(n);
+        return nullptr;
+    }
+    default: { // UNION_NODE
+        term *a = n->left_term;
+        if (a)
+            n->left_term = nullptr;
+        else
+            a = next_from(&n->left, bound);
+        term *b = n->right_term;
+        if (b)
+            n->right_term = nullptr;
+        else
+            b = next_from(&n->right, bound);
+        if (a && b) {
+            if (a == b)
+                return a;
+            if (b->path_index_id >= a->path_index_id) {
+                n->left_term = a;
+                return b;
+            }
+            n->right_term = b;
+            return a;
+        }
+        if (a)
+            return a;
+        if (b)
+            return b;
+        free_fpa_tree(n);
+        return nullptr;
+    }
+    }
+}
+
+void fpa_discard_query(fpa_tree *n)
+{
+    if (!n)
+        return;
+    fpa_discard_query(n->left);
+    fpa_discard_query(n->right);
+    free_fpa_tree(n);
+}
+
+int fpa_check_table(const fpa_table *table, std::FILE *fp)
+{
+    int faults = 0;
+    auto fault = [&](int b, const char *what) {
+        faults++;
+        std::fprintf(fp, "fpa_check_table, bucket %d: %s\n", b, what);
+    };
+    for (int b = 0; b < FPA_SIZE; b++) {
+        const fpa_head *prev = nullptr;
+        for (const fpa_head *h = table->buckets[b]; h; prev = h, h = h->next) {
+            if (!h->path) {
+                fault(b, "entry without a path");
+                continue;
+            }
+            int n = 0;
+            while (n < FPA_PATH_WORDS && h->path[n] != 0)
+                n++;
+            if (n == FPA_PATH_WORDS) {
+                fault(b, "path without its zero word");
+                continue;
+            }
+            if (path_bucket(h->path) != b)
+                fault(b, "path hashed to another bucket");
+            if (prev && prev->path && path_compare(prev->path, h->path) >= 0)
+                fault(b, "paths not in ascending order");
+            if (!h->terms)
+                fault(b, "entry with an empty term list");
+            for (const term_ptr *p = h->terms; p; p = p->next) {
+                if (!p->t) {
+                    fault(b, "null term listed");
+                    break;
+                }
+                if (p->t->path_index_id <= 0)
+                    fault(b, "term listed without a path_index_id");
+                if (p->next && p->next->t && p->next->t->path_index_id > p->t->path_index_id)
+                    fault(b, "term list not in decreasing path_index_id");
+                for (const term_ptr *q = p->next; q && q->t && q->t->path_index_id == p->t->path_index_id;
+                     q = q->next)
+                    if (q->t == p->t)
+                        fault(b, "term listed twice under one path");
+            }
+        }
+    }
+    return faults;
+}
 
 fpa_head *get_fpa_head()
 {

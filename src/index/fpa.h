@@ -1,17 +1,27 @@
 // The FPA path index: tables of path entries listing the stored terms, and the
-// retrieval trees that merge those lists. Owns the fpa_head and fpa_tree pools.
+// retrieval trees that merge those lists. Owns the fpa_head and fpa_tree pools,
+// the seven path indexes of the run and the two path_index_id counters.
 #pragma once
+
+#include <cstdio>
 
 #include "core/forward.h"
 
 namespace tarlo {
 
-constexpr int FPA_SIZE = 500; // buckets of one table
+constexpr int FPA_SIZE = 500;       // buckets of one table
+constexpr int MAX_FPA_DEPTH = 100;  // deepest path looked at (range of fpa_literals, fpa_terms)
+constexpr int FPA_PATH_WORDS = 110; // working path buffer of one operation, in 32-bit words
 
 // Kinds of retrieval tree nodes.
 constexpr int INTERSECT_NODE = 1;
 constexpr int UNION_NODE = 2;
 constexpr int LEAF_NODE = 3;
+
+// Retrieval kinds.
+constexpr int QUERY_UNIFY = 1;           // stored terms that may unify with the query
+constexpr int QUERY_INSTANCES = 2;       // stored terms that may be instances of the query
+constexpr int QUERY_GENERALIZATIONS = 3; // stored terms that may match onto the query
 
 // One index: buckets of path entries, each bucket in ascending path order.
 struct fpa_table {
@@ -35,9 +45,45 @@ struct fpa_tree {
     int kind;         // INTERSECT_NODE, UNION_NODE or LEAF_NODE
 };
 
+// Globals
+// The seven path indexes of the run. Before init_fpa_indexes they point at empty
+// static tables, so indexing code works in any order of start-up.
+extern fpa_table *pos_lit_index, *neg_lit_index, *clash_pos_index, *clash_neg_index;
+extern fpa_table *para_into_index, *para_from_index, *back_demod_index;
+// Last path_index_id given to an atom / to any other term (0: none yet).
+extern int atom_id_counter, term_id_counter;
+
+// An empty table from the permanent allocator.
+fpa_table *fpa_new_table();
+// Start-up: the seven path indexes, each a new empty table.
+void init_fpa_indexes();
+
+// Numbers t if it has no path_index_id yet, then lists it under each of its paths
+// down to depth (a repeated listing only counts "fpa argument overloads").
+void fpa_add_term(term *t, int depth, fpa_table *table);
+// Removes t from the same paths (same depth as on insertion); a path that does not
+// list t only counts "fpa argument underloads".
+void fpa_remove_term(term *t, int depth, fpa_table *table);
+
+// The retrieval tree of the candidates of kind for t, or null when there are none.
+// Abnormal end for a variable t unless kind is QUERY_GENERALIZATIONS.
+fpa_tree *fpa_build_query(term *t, int kind, int depth, fpa_table *table);
+// A tree that yields every term of the table once; null for an empty table.
+fpa_tree *fpa_query_all(fpa_table *table);
+// The next candidate with path_index_id <= bound (bound 0: any), in decreasing
+// path_index_id; null when exhausted, and then the whole tree has been released.
+// A null tree has no candidates.
+term *fpa_next_candidate(fpa_tree *tree, int bound);
+// Releases a tree that is not run to its end (null: nothing to do).
+void fpa_discard_query(fpa_tree *tree);
+
+// Debug walker: checks bucket order and hashing, path form and the order and
+// uniqueness of every term list; prints one line per fault on fp, returns the count.
+int fpa_check_table(const fpa_table *table, std::FILE *fp);
+
 // A path entry from the pool, all null.
 fpa_head *get_fpa_head();
-// Returns the entry to its pool (its path copy is permanent memory).
+// Returns the entry to its pool (its path copy is released separately).
 void free_fpa_head(fpa_head *p);
 // A tree node from the pool, all null.
 fpa_tree *get_fpa_tree();

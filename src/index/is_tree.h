@@ -1,6 +1,9 @@
 // The subsumption discrimination tree over literal atoms and the choice points
-// of its retrievals. Owns the is_tree and is_pos pools.
+// of its retrievals. Owns the is_tree and is_pos pools and the two trees
+// pos_is_tree and neg_is_tree.
 #pragma once
+
+#include <cstdio>
 
 #include "core/forward.h"
 
@@ -24,10 +27,36 @@ struct is_tree {
 struct is_pos {
     is_pos *next;  // the choice point below
     is_tree *node; // variable node where a binding was tried
-    rel *stack[MAX_FS_TERM_DEPTH]; // copy of the pending argument lists
+    rel *stack[MAX_FS_TERM_DEPTH]; // copy of the pending argument lists (0..stack_top)
     int made_binding; // set when this choice point made the binding
     int stack_top;    // index of the top entry, -1 when empty
 };
+
+// Globals
+// Roots of the trees of positive and negative literal atoms (null until start-up,
+// init_discrimination_trees in index/imd_tree.h).
+extern is_tree *pos_is_tree, *neg_is_tree;
+
+// Enters atom below root, at the front of its leaf's list. Abnormal end for a
+// variable numbered 64 or more (a context has 64 slots).
+void is_add_atom(term *atom, is_tree *root);
+// Removes that very atom from its leaf and prunes emptied nodes; prints the atom and
+// ends the run when it is not in the tree.
+void is_delete(term *atom, is_tree *root);
+
+// With a query atom: starts a retrieval and returns the first stored atom that
+// matches onto it, its variables bound in c (read literally), and sets *pos. With a
+// null query: the next atom of the retrieval in *pos. Null when there are no more;
+// then *pos has been released and set to null.
+term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos);
+// Abandons a retrieval that has not returned null yet: if it still holds choice
+// points, clears all 64 bindings of c; releases the choice points and pos.
+void is_cancel_retrieval(fsub_pos *pos, context *c);
+
+// Debug consistency walk: children order, kinds, leaves exactly where a stored atom
+// ends, each stored atom found again at its own leaf. Prints each fault on fp (when
+// not null) and returns their number.
+int is_tree_check(const is_tree *root, std::FILE *fp);
 
 // A tree node from the pool, all zero.
 is_tree *get_is_tree();

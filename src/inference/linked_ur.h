@@ -1,5 +1,8 @@
-// Linked UR resolution: the nodes of its inference tree. Owns the link_node pool.
+// Linked UR resolution: the roles and target marks read from link tags, and the
+// nodes of its inference tree. Owns the link_node pool.
 #pragma once
+
+#include <cstdio>
 
 #include "core/forward.h"
 
@@ -29,6 +32,11 @@ struct link_node {
     int target_dist;
     int back_up;
 };
+
+// Sets c's linked_role and its literals' target marks from a leading link tag
+// ($NUCLEUS, $LINK, $BOTH, $SATELLITE with a list of literal numbers), removing and
+// freeing the tag literal. Returns the number of errors, reported on fp.
+int process_link_tag(clause *c, std::FILE *fp);
 
 // A node from the pool: first true, near_poss_nuc and back_up -1, the rest zero.
 link_node *get_link_node();

@@ -4,14 +4,25 @@
 #include <cctype>
 #include <cstring>
 
+#include "clause/clause.h"
+#include "clause/clause_io.h"
+#include "clause/integrate.h"
+#include "clause/lists.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/reader.h"
 #include "language/term_print.h"
+#include "formula/clausify.h"
+#include "formula/formula.h"
+#include "inference/linked_ur.h"
 #include "options/options.h"
+#include "search/clocks.h"
 #include "search/loop.h"
+#include "search/stats.h"
+#include "simplify/weight.h"
+#include "strategy/hints.h"
 #include "strategy/split.h"
 
 namespace tarlo {
@@ -315,9 +326,241 @@ void do_make_evaluable(std::FILE *output, term *t)
     fs->eval_code = gs->eval_code;
 }
 
+// The global list a list(...) or formula_list(...) name stands for, or null.
+list *global_list_named(const char *name, bool formula_names)
+{
+    if (std::strcmp(name, "usable") == 0 || std::strcmp(name, "axioms") == 0)
+        return usable;
+    if (std::strcmp(name, "sos") == 0)
+        return sos;
+    if (std::strcmp(name, "passive") == 0)
+        return passive;
+    if (std::strcmp(name, "hot") == 0)
+        return hot;
+    if (std::strcmp(name, "hints") == 0)
+        return hints;
+    if (!formula_names && std::strcmp(name, "demodulators") == 0)
+        return demodulators;
+    return nullptr;
+}
+
+void axioms_notice(const char *name)
+{
+    if (std::strcmp(name, "axioms") == 0)
+        std::fprintf(stderr, "NOTICE: Please change 'axioms' to 'usable'.\n");
+}
+
+// Moves every clause of l, in order, to the end of the global list g, and frees l.
+void move_to_global(list *l, list *g)
+{
+    while (clause *c = first_clause(l)) {
+        remove_clause(c);
+        append_clause(g, c);
+        // Input passive clauses count in "passive size"; input hot clauses do not
+        // count in "hot size", which follows the search's additions only.
+        if (g == passive)
+            stats[PASSIVE_SIZE]++;
+    }
+    free_list(l);
+}
+
+void free_clause_list(list *l)
+{
+    while (clause *c = first_clause(l)) {
+        remove_clause(c);
+        free_unintegrated_clause(c);
+    }
+    free_list(l);
+}
+
+void do_list(std::FILE *input, std::FILE *output, term *t)
+{
+    if (!has_name_argument(t)) {
+        reject(output, "ERROR, bad argument to list: ", t);
+        return;
+    }
+    const char *name = symbol_name(t->first_arg->arg->sym_num);
+    list *g = global_list_named(name, false);
+    if (!g) {
+        std::fprintf(output, "ERROR, unknown list: ");
+        echo_command(output, t);
+        int errors = 0;
+        list *l = read_clause_list(input, &errors, output);
+        print_clause_list(output, l);
+        free_clause_list(l);
+        input_error_count++;
+        return;
+    }
+    axioms_notice(name);
+    std::fprintf(output, "\n");
+    echo_command(output, t);
+    int errors = 0;
+    list *l = read_clause_list(input, &errors, output);
+    input_error_count += errors;
+    if (g == usable) {
+        if (errors == 0 && !flag(PROCESS_INPUT))
+            for (clause *c = first_clause(l); c; c = c->next_in_list) {
+                input_error_count += process_link_tag(c, output);
+                cl_integrate(c);
+            }
+        print_clause_list(output, l);
+    } else if (g == sos) {
+        if (errors == 0 && !flag(PROCESS_INPUT))
+            for (clause *c = first_clause(l); c; c = c->next_in_list)
+                cl_integrate(c);
+        print_clause_list(output, l);
+    } else if (g == demodulators || g == passive) {
+        for (clause *c = first_clause(l); c; c = c->next_in_list)
+            cl_integrate(c);
+        print_clause_list(output, l);
+    } else if (g == hot) {
+        for (clause *c = first_clause(l); c; c = c->next_in_list)
+            register_clause_id(c);
+        print_clause_list(output, l);
+    } else {
+        for (clause *c = first_clause(l); c; c = c->next_in_list)
+            cl_integrate(c);
+        print_hint_list(output, l);
+    }
+    move_to_global(l, g);
+}
+
+const char *clausify_header(const list *g)
+{
+    if (g == usable)
+        return "\n-------> usable clausifies to:\n\nlist(usable).\n";
+    if (g == sos)
+        return "\n-------> sos clausifies to:\n\nlist(sos).\n";
+    if (g == passive)
+        return "\n-------> passive clausifies to:\n\nlist(passive).\n";
+    if (g == hints)
+        return "\n-------> hints clausifies to:\n\nlist(hints).\n";
+    return "\n-------> hot list clausifies to:\n\nlist(hot).\n";
+}
+
+void do_formula_list(std::FILE *input, std::FILE *output, term *t)
+{
+    if (!has_name_argument(t)) {
+        reject(output, "ERROR, bad argument to list: ", t);
+        return;
+    }
+    const char *name = symbol_name(t->first_arg->arg->sym_num);
+    list *g = global_list_named(name, true);
+    int errors = 0;
+    if (!g) {
+        std::fprintf(output, "ERROR, unknown formula_list: ");
+        echo_command(output, t);
+        formula_ptr *p = read_formula_list(input, output, &errors);
+        print_formula_list(output, p);
+        zap_formula_list(p);
+        input_error_count++;
+        return;
+    }
+    axioms_notice(name);
+    std::fprintf(output, "\n");
+    echo_command(output, t);
+    formula_ptr *p = read_formula_list(input, output, &errors);
+    print_formula_list(output, p);
+    if (errors) {
+        input_error_count += errors;
+        zap_formula_list(p);
+        return;
+    }
+    clock_start(CLAUSIFY_TIME);
+    list *l = clausify_formula_list(p);
+    clock_stop(CLAUSIFY_TIME);
+    for (clause *c = first_clause(l); c; c = c->next_in_list) {
+        if (g == usable || g == sos) {
+            if (!flag(PROCESS_INPUT))
+                cl_integrate(c);
+        } else if (g == hot) {
+            register_clause_id(c);
+        } else {
+            cl_integrate(c);
+        }
+    }
+    std::fprintf(output, "%s", clausify_header(g));
+    print_clause_list(output, l);
+    move_to_global(l, g);
+}
+
+void do_weight_list(std::FILE *input, std::FILE *output, term *t)
+{
+    const term *a = arg_count(t) == 1 ? t->first_arg->arg : nullptr;
+    if (!a || a->kind != NAME || is_variable_name(symbol_name(a->sym_num))) {
+        reject(output, "ERROR, bad argument to Weight_list: ", t);
+        return;
+    }
+    const char *name = symbol_name(a->sym_num);
+    weight_list_kind kind;
+    const char *duplicate = nullptr;
+    if (std::strcmp(name, "purge_gen") == 0) {
+        kind = WEIGHT_LIST_PURGE_GEN;
+        if (purge_weight_list)
+            duplicate = "----> ERROR, already have purge weight list.\n";
+    } else if (std::strcmp(name, "pick_given") == 0) {
+        kind = WEIGHT_LIST_PICK_GIVEN;
+        if (pick_weight_list)
+            duplicate = "----> ERROR, already have pick weight list.\n";
+    } else if (std::strcmp(name, "pick_and_purge") == 0) {
+        kind = WEIGHT_LIST_PICK_AND_PURGE;
+        if (pick_weight_list || purge_weight_list)
+            duplicate = "----> ERROR, already have pick weight list or purge weight list.\n";
+    } else if (std::strcmp(name, "terms") == 0) {
+        kind = WEIGHT_LIST_TERMS;
+        if (term_weight_list)
+            duplicate = "----> ERROR, already have term weight list.\n";
+    } else {
+        std::fprintf(output, "ERROR, unknown Weight_list: ");
+        echo_command(output, t);
+        int errors = 0;
+        term_ptr *l = read_weight_list(input, &errors, output);
+        print_term_list(output, l);
+        free_term_list(l);
+        input_error_count++;
+        return;
+    }
+    std::fprintf(output, "\n");
+    echo_command(output, t);
+    if (duplicate) {
+        std::fprintf(output, "%s", duplicate);
+        input_error_count++;
+    }
+    int errors = 0;
+    term_ptr *l = read_weight_list(input, &errors, output);
+    input_error_count += errors;
+    input_error_count += install_weight_list(kind, l, output);
+    print_term_list(output, l);
+}
+
+void do_quillet_terms(std::FILE *output, term *t)
+{
+    if (!has_list_argument(t)) {
+        reject(output, "ERROR, argument of quillet_terms is not a list: ", t);
+        return;
+    }
+    std::fprintf(output, "\n");
+    echo_command(output, t);
+    set_quillet_term_list(t->first_arg->arg);
+}
+
 struct command_entry {
     const char *name;
     command_handler handler;
+};
+
+// Commands followed by a list they read from the same input.
+using list_command_handler = void (*)(std::FILE *input, std::FILE *output, term *t);
+
+struct list_command_entry {
+    const char *name;
+    list_command_handler handler;
+};
+
+constexpr list_command_entry list_command_table[] = {
+    {"list", do_list},
+    {"formula_list", do_formula_list},
+    {"weight_list", do_weight_list},
 };
 
 // In dispatch order; the first name that matches handles the term.
@@ -330,6 +573,7 @@ constexpr command_entry command_table[] = {
     {"lrpo_multiset_status", do_lrpo_multiset_status},
     {"lrpo_lr_status", do_lrpo_lr_status},
     {"skolem", do_skolem},
+    {"quillet_terms", do_quillet_terms},
     {"split_atoms", do_split_atoms},
     {"special_unary", do_special_unary},
     {"op", do_op},
@@ -361,12 +605,20 @@ void read_input_commands(std::FILE *input, std::FILE *output)
         } else {
             const char *name = symbol_name(t->sym_num);
             command_handler handler = nullptr;
+            list_command_handler list_handler = nullptr;
+            for (const auto &c : list_command_table)
+                if (std::strcmp(c.name, name) == 0) {
+                    list_handler = c.handler;
+                    break;
+                }
             for (const auto &c : command_table)
                 if (std::strcmp(c.name, name) == 0) {
                     handler = c.handler;
                     break;
                 }
-            if (handler)
+            if (list_handler)
+                list_handler(input, output, t);
+            else if (handler)
                 handler(output, t);
             else
                 command_not_found(output, t);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "clause/clause.h"
 #include "clause/clause_io.h"
@@ -23,7 +24,12 @@
 #include "search/commands.h"
 #include "search/process.h"
 #include "search/stats.h"
+#include "index/fpa.h"
+#include "index/imd_tree.h"
 #include "search/stop.h"
+#include "strategy/attributes.h"
+#include "simplify/weight.h"
+#include "strategy/hints.h"
 #include "strategy/split.h"
 
 namespace tarlo {
@@ -156,11 +162,14 @@ void initialize_globals()
     start_wall_seconds = wall_seconds();
     clock_reset_all();
     option_defaults();
+    init_attributes();
     null_stream = open_null_stream();
     alert_char = 7;
     declare_builtin_symbols();
     declare_builtin_operators();
     std::snprintf(float_format_text, sizeof float_format_text, "%s", "%.12f");
+    init_discrimination_trees();
+    init_fpa_indexes();
 }
 
 void prepare_input(int, char **)
@@ -263,6 +272,24 @@ void end_of_search_report()
 
 void release_all_memory()
 {
+    for (list **lp : {&usable, &sos, &passive, &demodulators}) {
+        list *l = *lp;
+        if (!l)
+            continue;
+        while (clause *c = first_clause(l)) {
+            remove_clause(c);
+            if (l == usable)
+                unindex_clash_literals(c);
+            if (l != demodulators)
+                unindex_literals(c);
+            cl_del_int(c);
+        }
+        free_list(l);
+        *lp = nullptr;
+    }
+    free_weight_lists();
+    clear_hint_weights();
+    flush_deferred_frees();
     free_symbol_table();
 }
 

@@ -2,9 +2,12 @@
 #include "unify/context.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "core/pool.h"
+#include "language/term_print.h"
 
 namespace tarlo {
 
@@ -40,6 +43,18 @@ context *get_context()
 
 void free_context(context *c)
 {
+    // A caller that forgot to undo its bindings: say so and clear them, so the pool
+    // never hands out a context with stale bindings.
+    for (int v = 0; v < MAX_VARS; v++) {
+        if (!c->terms[v])
+            continue;
+        std::printf("ERROR, context %x, var %d not null.\n",
+                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c->contexts[v])), v);
+        print_term(stdout, c->terms[v]);
+        std::printf(".\n");
+        c->terms[v] = nullptr;
+        c->contexts[v] = nullptr;
+    }
     context_pool.put(c);
 }
 

@@ -24,7 +24,8 @@ struct trail {
 
 // A context with multiplier -1 and all bindings null; keeps its serial on reuse.
 context *get_context();
-// Returns the context to its pool.
+// Returns the context to its pool; a binding still set is reported on standard
+// output ("ERROR, context %x, var %d not null.") and cleared first.
 void free_context(context *c);
 // A trail entry from the pool, all zero.
 trail *get_trail();

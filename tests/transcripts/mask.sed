@@ -10,3 +10,6 @@ s/A report ([0-9.]* seconds)/A report (<t> seconds)/
   s/ *-\{0,1\}[0-9][0-9]*\.[0-9][0-9]/ <t>/g
   s/([0-9]* hr, [0-9]* min, [0-9]* sec)/(<hms>)/
 }
+# Memory in blocks follows the sizes this build gives its records, not the rules of
+# the run; the line itself must be there.
+s/^Kbytes malloced \{1,\}[0-9]\{1,\}$/Kbytes malloced <k>/

@@ -1,0 +1,350 @@
+// The shared term store. Walks recurse once per nesting level with small frames.
+#include "core/share.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/term.h"
+#include "index/fpa.h"
+#include "language/term_print.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/stop.h"
+
+namespace tarlo {
+
+namespace {
+
+// The term table: each bucket a list of stored terms, oldest first.
+term_ptr *term_tab[TERM_TAB_SIZE];
+// Equality sides of kept clauses, most recent first (when not indexed).
+term_ptr *bd_kludge = nullptr;
+
+bool back_demod_indexed()
+{
+    return flag(BACK_DEMOD) && flag(INDEX_FOR_BACK_DEMOD);
+}
+
+// Same kind and symbol, and for the kinds that have them the same variable number
+// or the very same argument nodes. Arguments are stored, so no deeper look is needed.
+bool top_identical(const term *a, const term *b)
+{
+    if (a->kind != b->kind || a->sym_num != b->sym_num)
+        return false;
+    if (a->kind == VARIABLE)
+        return a->var_num == b->var_num;
+    if (a->kind == NAME)
+        return true;
+    const rel *r = a->first_arg;
+    const rel *s = b->first_arg;
+    while (r && s) {
+        if (r->arg != s->arg)
+            return false;
+        r = r->next_arg;
+        s = s->next_arg;
+    }
+    return r == nullptr && s == nullptr;
+}
+
+rel *first_container(const term *t)
+{
+    return static_cast<rel *>(t->contained_in);
+}
+
+void print_error_line(std::FILE *fp, const char *what, const term *t)
+{
+    std::fprintf(fp, "check_shared_store: %s: ", what);
+    print_term(fp, t);
+    std::fprintf(fp, "\n");
+}
+
+} // namespace
+
+void link_container(term *t, rel *r)
+{
+    r->next_container = first_container(t);
+    t->contained_in = r;
+}
+
+int unlink_container(term *t, rel *r)
+{
+    rel *prev = nullptr;
+    for (rel *p = first_container(t); p; prev = p, p = p->next_container) {
+        if (p == r) {
+            if (prev)
+                prev->next_container = p->next_container;
+            else
+                t->contained_in = p->next_container;
+            p->next_container = nullptr;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int has_container(const term *t, const rel *r)
+{
+    for (const rel *p = first_container(t); p; p = p->next_container)
+        if (p == r)
+            return 1;
+    return 0;
+}
+
+int term_hash(const term *t)
+{
+    // Unsigned and as wide as an address, so that node identities neither overflow
+    // nor lose bits on the way into the bucket number.
+    std::uintptr_t h;
+    if (t->kind == NAME) {
+        h = t->sym_num;
+    } else if (t->kind == VARIABLE) {
+        h = static_cast<std::uintptr_t>(t->sym_num) + t->var_num + 25;
+    } else {
+        h = t->sym_num;
+        for (const rel *r = t->first_arg; r; r = r->next_arg)
+            h = (h >> 1) ^ reinterpret_cast<std::uintptr_t>(r->arg);
+    }
+    return static_cast<int>(h % TERM_TAB_SIZE);
+}
+
+term *integrate_term(term *t)
+{
+    for (rel *r = t->first_arg; r; r = r->next_arg)
+        r->arg = integrate_term(r->arg);
+
+    int b = term_hash(t);
+    term_ptr *last = nullptr;
+    for (term_ptr *p = term_tab[b]; p; p = p->next) {
+        if (top_identical(p->t, t)) {
+            term *s = p->t;
+            if (s == t) {
+                print_term_period(stdout, t);
+                abnormal_end("integrate_term, already integrated.");
+            }
+            // The arguments are stored nodes that s holds too: only t's own node goes.
+            rel *r = t->first_arg;
+            while (r) {
+                rel *next = r->next_arg;
+                free_rel(r);
+                r = next;
+            }
+            free_term(t);
+            return s;
+        }
+        last = p;
+    }
+
+    for (rel *r = t->first_arg; r; r = r->next_arg) {
+        r->arg_of = t;
+        link_container(r->arg, r);
+    }
+    term_ptr *n = new_term_ptr();
+    n->t = t;
+    if (last)
+        last->next = n;
+    else
+        term_tab[b] = n;
+    if (back_demod_indexed())
+        fpa_add_term(t, parm(FPA_TERMS), back_demod_index);
+    return t;
+}
+
+void disintegrate_term(term *t)
+{
+    if (t->contained_in) {
+        std::fprintf(stderr, "WARNING, disintegrate_term, contained term.\n");
+        std::printf("WARNING, disintegrate_term, contained term: ");
+        print_term(stdout, t);
+        std::printf(".\n");
+        return;
+    }
+    int b = term_hash(t);
+    term_ptr *prev = nullptr;
+    term_ptr *p = term_tab[b];
+    while (p && p->t != t) {
+        prev = p;
+        p = p->next;
+    }
+    if (!p)
+        abnormal_end("disintegrate_term, cannot find term.");
+    if (prev)
+        prev->next = p->next;
+    else
+        term_tab[b] = p->next;
+    free_term_ptr(p);
+
+    if (back_demod_indexed()) {
+        clock_start(UN_INDEX_TIME);
+        fpa_remove_term(t, parm(FPA_TERMS), back_demod_index);
+        clock_stop(UN_INDEX_TIME);
+    }
+
+    // Every link is checked before any is removed, so that t is still whole when
+    // it has to be printed.
+    for (const rel *r = t->first_arg; r; r = r->next_arg) {
+        if (!has_container(r->arg, r)) {
+            print_term_period(stdout, t);
+            abnormal_end("disintegrate_term, bad containment.");
+        }
+    }
+    rel *r = t->first_arg;
+    while (r) {
+        rel *next = r->next_arg;
+        term *a = r->arg;
+        TARLO_CHECK(unlink_container(a, r), "disintegrate_term, bad containment.");
+        if (!a->contained_in)
+            disintegrate_term(a);
+        free_rel(r);
+        r = next;
+    }
+    free_term(t);
+}
+
+void bd_kludge_insert(term *t)
+{
+    if (flag(INDEX_FOR_BACK_DEMOD)) {
+        fpa_add_term(t, parm(FPA_TERMS), back_demod_index);
+        return;
+    }
+    term_ptr *n = new_term_ptr();
+    n->t = t;
+    n->next = bd_kludge;
+    bd_kludge = n;
+}
+
+void bd_kludge_delete(term *t)
+{
+    if (flag(INDEX_FOR_BACK_DEMOD)) {
+        clock_start(UN_INDEX_TIME);
+        fpa_remove_term(t, parm(FPA_TERMS), back_demod_index);
+        clock_stop(UN_INDEX_TIME);
+        return;
+    }
+    term_ptr *prev = nullptr;
+    term_ptr *p = bd_kludge;
+    while (p && p->t != t) {
+        prev = p;
+        p = p->next;
+    }
+    if (!p) {
+        std::fprintf(stderr, "WARNING, bd_kludge_delete, term not found.\n");
+        std::printf("WARNING, bd_kludge_delete, term not found: ");
+        print_term(stdout, t);
+        std::printf(".\n");
+        return;
+    }
+    if (prev)
+        prev->next = p->next;
+    else
+        bd_kludge = p->next;
+    free_term_ptr(p);
+}
+
+term_ptr *term_tab_bucket(int b)
+{
+    return term_tab[b];
+}
+
+term_ptr *bd_kludge_list()
+{
+    return bd_kludge;
+}
+
+share_check_result check_shared_store(std::FILE *fp)
+{
+    share_check_result res = {0, 0, 0, 0};
+    // Every stored node with the number of times it occurs in the table.
+    std::unordered_map<const term *, int> stored;
+    for (int b = 0; b < TERM_TAB_SIZE; b++) {
+        for (const term_ptr *p = term_tab[b]; p; p = p->next) {
+            if (++stored[p->t] == 2) {
+                print_error_line(fp, "stored twice", p->t);
+                res.errors++;
+            }
+            if (term_hash(p->t) != b) {
+                print_error_line(fp, "in the wrong bucket", p->t);
+                res.errors++;
+            }
+            for (const term_ptr *q = p->next; q; q = q->next)
+                if (q->t != p->t && top_identical(p->t, q->t)) {
+                    print_error_line(fp, "two nodes for one term", p->t);
+                    res.errors++;
+                }
+        }
+    }
+    res.terms = static_cast<long>(stored.size());
+
+    // Which containment list holds each link; a link may sit in one list only, and a
+    // chain that comes back on itself stops the walk.
+    std::unordered_map<const rel *, const term *> holder;
+    for (const auto &entry : stored) {
+        const term *t = entry.first;
+        if (!t->contained_in)
+            res.uncontained++;
+        for (const rel *c = first_container(t); c; c = c->next_container) {
+            if (!holder.emplace(c, t).second) {
+                print_error_line(fp, "link in a containment list twice", t);
+                res.errors++;
+                break;
+            }
+            res.links++;
+            if (c->arg != t) {
+                print_error_line(fp, "container link of another term", t);
+                res.errors++;
+            }
+            if (!c->arg_of) {
+                print_error_line(fp, "container link without arg_of", t);
+                res.errors++;
+            } else if (stored.count(c->arg_of)) {
+                bool is_arg = false;
+                for (const rel *a = c->arg_of->first_arg; a && !is_arg; a = a->next_arg)
+                    is_arg = a == c;
+                if (!is_arg) {
+                    print_error_line(fp, "container link not among its term's arguments", t);
+                    res.errors++;
+                }
+            }
+        }
+    }
+
+    for (const auto &entry : stored) {
+        const term *t = entry.first;
+        if ((t->kind != COMPLEX) != (t->first_arg == nullptr)) {
+            print_error_line(fp, "arguments do not fit the kind", t);
+            res.errors++;
+        }
+        for (const rel *r = t->first_arg; r; r = r->next_arg) {
+            if (r->arg_of != t) {
+                print_error_line(fp, "argument link not pointing back", t);
+                res.errors++;
+            }
+            if (!stored.count(r->arg)) {
+                print_error_line(fp, "argument not stored", t);
+                res.errors++;
+                continue;
+            }
+            auto h = holder.find(r);
+            if (h == holder.end() || h->second != r->arg) {
+                print_error_line(fp, "argument link missing from the containment list", t);
+                res.errors++;
+            }
+        }
+    }
+
+    std::unordered_set<const term *> sides;
+    for (const term_ptr *p = bd_kludge; p; p = p->next) {
+        if (!sides.insert(p->t).second) {
+            print_error_line(fp, "equality side listed twice", p->t);
+            res.errors++;
+        }
+        if (stored.count(p->t)) {
+            print_error_line(fp, "equality side is a stored term", p->t);
+            res.errors++;
+        }
+    }
+    return res;
+}
+
+} // namespace tarlo

@@ -1,0 +1,51 @@
+// The shared term store: identical subterms of kept clauses are one node, found
+// through a hash table, and each node lists the argument links that contain it.
+// Owns the term table and the list of equality sides kept for back demodulation.
+#pragma once
+
+#include <cstdio>
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+constexpr int TERM_TAB_SIZE = 2000;
+
+// What the debug walker of the store saw.
+struct share_check_result {
+    long terms;       // stored terms
+    long links;       // entries of all containment lists of stored terms
+    long uncontained; // stored terms with an empty containment list
+    long errors;      // broken invariants (each one printed)
+};
+
+// Bucket of a term whose arguments (if any) are already stored.
+int term_hash(const term *t);
+
+// The stored term equal to the unshared t; t is consumed (stored or freed).
+term *integrate_term(term *t);
+// Removes a stored term that nothing contains, and the arguments that become uncontained.
+void disintegrate_term(term *t);
+
+// Pushes r on the front of the containment list of t (r->arg is t).
+void link_container(term *t, rel *r);
+// Takes r out of the containment list of t; 0 if it was not there.
+int unlink_container(term *t, rel *r);
+// 1 if r is in the containment list of t.
+int has_container(const term *t, const rel *r);
+
+// Registers an equality side of a kept clause for back demodulation.
+void bd_kludge_insert(term *t);
+// Unregisters it again.
+void bd_kludge_delete(term *t);
+
+// Head of one bucket of the term table (read only).
+term_ptr *term_tab_bucket(int b);
+// Head of the equality-side list, most recent first (read only).
+term_ptr *bd_kludge_list();
+
+// Checks every invariant of the store and the equality-side list; each broken one
+// is described on fp.
+share_check_result check_shared_store(std::FILE *fp);
+
+} // namespace tarlo

@@ -1,0 +1,56 @@
+// Clausification: formulas to clauses through negation normal form, Skolemization,
+// variable renaming, quantifier removal and conjunctive normal form. Owns the Skolem
+// constant and function counters and the fresh variable-name counter.
+#pragma once
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+// Globals
+// Numbers of the last Skolem constant ($cN) and Skolem function ($fN) made; 0 at start.
+extern int skolem_constant_count;
+extern int skolem_function_count;
+// Number of the last fresh variable name (xN, or XN with prolog_style_variables) made.
+extern int variable_name_count;
+
+// The whole conversion.
+// The clauses of all formulas, in order, in a new list; the formulas and the list
+// nodes are consumed. With formula_history each formula is also kept as a hidden
+// numbered clause and its clauses get the history [clausify, that id].
+list *clausify_formula_list(formula_ptr *p);
+// The clauses of one formula, in a new list; f is consumed.
+list *clausify(formula *f);
+
+// The steps, in the order clausify applies them. Each consumes its argument and
+// returns the transformed tree, which takes over the argument's next link.
+// Negation normal form: no IMP or IFF, NOT only above atoms.
+formula *nnf(formula *f);
+// Existential quantifiers replaced by Skolem terms over the universal variables in
+// scope; a universal variable bound again inside its own scope is renamed.
+formula *skolemize(formula *f);
+// Every quantifier renamed, where needed, to bind a name of its own.
+formula *unique_universal_vars(formula *f);
+// The quantifiers removed, their names in the atoms below them made VARIABLEs.
+formula *remove_universal_quantifiers(formula *f);
+// Warns on standard error about constants named like variables; renames variables
+// named like constants to fresh variable names.
+formula *check_variable_names(formula *f);
+// Conjunctive normal form by distribution; with simplify_fol, complementary and
+// redundant children are eliminated along the way.
+formula *cnf(formula *f);
+// One clause per conjunct of a top-level AND, otherwise one clause, in a new list.
+list *cnf_to_clauses(formula *f);
+// The clause of a disjunction of literals (or of one literal): variables numbered by
+// name, duplicate literals merged. Past 64 variables the run ends (abnormal end).
+clause *disj_to_clause(formula *f);
+
+// Helpers.
+// Whether a entails b by the propositional shape of the two formulas.
+int entails(const formula *a, const formula *b);
+// A new Skolem symbol for n arguments ($cN for none, else $fN/n), marked as Skolem.
+int new_skolem_symbol(int n);
+// The symbol (arity 0, created) of the next variable name not used by any symbol.
+int new_variable_name();
+
+} // namespace tarlo

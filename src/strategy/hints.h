@@ -1,0 +1,42 @@
+// Hints: the weights a hint clause carries and the printing of the hints list.
+// Owns the hint_weights records, kept in the order they are attached.
+#pragma once
+
+#include <cstdio>
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+// The value of a hint weight that means "no weight".
+constexpr int NO_HINT_WEIGHT = 2147483647;
+
+// The weights of one hint clause.
+struct hint_weights {
+    int fsub_used;
+    int bsub_used;
+    int equiv_used;
+    int fsub_wt;
+    int bsub_wt;
+    int equiv_wt;
+    int fsub_add_wt;
+    int bsub_add_wt;
+    int equiv_add_wt;
+};
+
+// A record for hint h with every weight unset and no kind used, attached to h (or h's
+// record if it has one already).
+hint_weights *attach_hint_weights(clause *h);
+// The record attached to h, or null (a hint not yet prepared). Cheap when hints are
+// looked up in the order they were attached.
+hint_weights *hint_weights_of(const clause *h);
+// Detaches every record; their memory is kept for later records.
+void clear_hint_weights();
+
+// "%d [", the weights of the kinds used, "] ", the clause as a term, its attributes,
+// ".\n". A hint without a record shows no weights.
+void print_hint(std::FILE *fp, const clause *h);
+// Every hint, then "end_of_list.\n"; "(hints list nil)\n" for no list.
+void print_hint_list(std::FILE *fp, const list *l);
+
+} // namespace tarlo

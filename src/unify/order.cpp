@@ -1,0 +1,427 @@
+// Symbol precedence, the lexical and LRPO term orderings and equality orientation.
+// The comparisons recurse once per argument level with small frames.
+#include "unify/order.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "clause/clause.h"
+#include "core/symbols.h"
+#include "core/term.h"
+#include "options/options.h"
+#include "search/commands.h"
+#include "search/stop.h"
+#include "simplify/weight.h"
+
+namespace tarlo {
+
+namespace {
+
+// lrpo_status of a symbol whose arguments compare left to right.
+constexpr int LRPO_LR_STATUS = 1;
+// Argument counts up to this size their multiset difference on the stack.
+constexpr int SMALL_ARITY = 64;
+
+[[noreturn]] [[gnu::noinline]] void no_entry(const char *op, int n)
+{
+    char message[100];
+    std::snprintf(message, sizeof message, "%s, symbol %d not in the table.", op, n);
+    abnormal_end(message);
+}
+
+inline const sym_ent *entry_of(int n, const char *op)
+{
+    const sym_ent *e = symbol_entry(n);
+    if (!e)
+        no_entry(op, n);
+    return e;
+}
+
+// Sorts a[lo, hi) ascending by compare_for_auto_lex_order; stable.
+void merge_sort(std::vector<sym_ent *> &a, std::vector<sym_ent *> &tmp, std::size_t lo,
+                std::size_t hi)
+{
+    if (hi - lo < 2)
+        return;
+    std::size_t mid = lo + (hi - lo) / 2;
+    merge_sort(a, tmp, lo, mid);
+    merge_sort(a, tmp, mid, hi);
+    std::size_t i = lo, j = mid, k = lo;
+    while (i < mid && j < hi)
+        tmp[k++] = compare_for_auto_lex_order(a[j], a[i]) == LESS ? a[j++] : a[i++];
+    while (i < mid)
+        tmp[k++] = a[i++];
+    while (j < hi)
+        tmp[k++] = a[j++];
+    for (k = lo; k < hi; k++)
+        a[k] = tmp[k];
+}
+
+inline int is_special_unary(const term *t)
+{
+    if (t->kind != COMPLEX)
+        return 0;
+    const sym_ent *e = symbol_entry(t->sym_num);
+    return e && e->special_unary;
+}
+
+// lex_compare_terms, with variables ordered by number when vars is set.
+int lex_compare(const term *s, const term *t, int vars)
+{
+    // Special unary symbols are looked through.
+    while (special_unary_seen) {
+        int su = is_special_unary(s);
+        int tu = is_special_unary(t);
+        if (su && !tu) {
+            if (terms_identical(s->first_arg->arg, t))
+                return GREATER;
+            s = s->first_arg->arg;
+        } else if (tu && !su) {
+            if (terms_identical(t->first_arg->arg, s))
+                return LESS;
+            t = t->first_arg->arg;
+        } else if (su && tu) {
+            int r = lex_compare(s->first_arg->arg, t->first_arg->arg, vars);
+            if (r != SAME)
+                return r;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (s->kind == VARIABLE) {
+        if (t->kind == VARIABLE) {
+            if (s->var_num == t->var_num)
+                return SAME;
+            if (vars)
+                return s->var_num > t->var_num ? GREATER : LESS;
+            return INCOMPARABLE;
+        }
+        if (vars)
+            return LESS;
+        return term_occurs_in(s, t) ? LESS : INCOMPARABLE;
+    }
+    if (t->kind == VARIABLE) {
+        if (vars)
+            return GREATER;
+        return term_occurs_in(t, s) ? GREATER : INCOMPARABLE;
+    }
+    if (s->sym_num != t->sym_num)
+        return lex_compare_symbols(s->sym_num, t->sym_num);
+    for (const rel *rs = s->first_arg, *rt = t->first_arg; rs && rt;
+         rs = rs->next_arg, rt = rt->next_arg) {
+        int r = lex_compare(rs->arg, rt->arg, vars);
+        if (r != SAME)
+            return r;
+    }
+    return SAME;
+}
+
+// 1 if some argument from r on is identical to t or LRPO-greater than t.
+int some_arg_at_least(const rel *r, const term *t)
+{
+    for (; r; r = r->next_arg)
+        if (terms_identical(r->arg, t) || lrpo_greater(r->arg, t))
+            return 1;
+    return 0;
+}
+
+// 1 if s is LRPO-greater than every argument from r on.
+int greater_than_all(const term *s, const rel *r)
+{
+    for (; r; r = r->next_arg)
+        if (!lrpo_greater(s, r->arg))
+            return 0;
+    return 1;
+}
+
+// Same symbol, left-to-right status.
+int lrpo_lex(const term *s, const term *t)
+{
+    const rel *rs = s->first_arg;
+    const rel *rt = t->first_arg;
+    while (rs && rt && terms_identical(rs->arg, rt->arg)) {
+        rs = rs->next_arg;
+        rt = rt->next_arg;
+    }
+    if (!rs || !rt)
+        return 0;
+    if (lrpo_greater(rs->arg, rt->arg))
+        return greater_than_all(s, rt->next_arg);
+    return some_arg_at_least(rs->next_arg, t);
+}
+
+int count_identical(const term *x, const rel *r)
+{
+    int n = 0;
+    for (; r; r = r->next_arg)
+        if (terms_identical(x, r->arg))
+            n++;
+    return n;
+}
+
+// 1 if no argument before at is identical to at's.
+int first_occurrence(const rel *at, const rel *args)
+{
+    for (const rel *r = args; r != at; r = r->next_arg)
+        if (terms_identical(r->arg, at->arg))
+            return 0;
+    return 1;
+}
+
+// Multiset case: A = arguments of s in excess over t, B = those of t in excess over s;
+// s > t when B is not empty and each element of B is below some element of A.
+[[gnu::noinline]] int lrpo_multiset(const term *s, const term *t)
+{
+    int ns = term_arity(s);
+    unsigned char small[SMALL_ARITY];
+    std::vector<unsigned char> large;
+    unsigned char *in_a = small;
+    if (ns > SMALL_ARITY) {
+        large.resize(static_cast<std::size_t>(ns));
+        in_a = large.data();
+    }
+    int i = 0;
+    for (const rel *r = s->first_arg; r; r = r->next_arg, i++)
+        in_a[i] = first_occurrence(r, s->first_arg) &&
+                  count_identical(r->arg, s->first_arg) > count_identical(r->arg, t->first_arg);
+
+    int b_empty = 1;
+    for (const rel *ry = t->first_arg; ry; ry = ry->next_arg) {
+        const term *y = ry->arg;
+        if (!first_occurrence(ry, t->first_arg) ||
+            count_identical(y, t->first_arg) <= count_identical(y, s->first_arg))
+            continue;
+        b_empty = 0;
+        int covered = 0;
+        i = 0;
+        for (const rel *rx = s->first_arg; rx && !covered; rx = rx->next_arg, i++)
+            covered = in_a[i] && lrpo_greater(rx->arg, y);
+        if (!covered)
+            return 0;
+    }
+    return !b_empty;
+}
+
+inline int is_equality_literal(const literal *l)
+{
+    const term *a = l->atom;
+    return a && (a->var_num == POS_EQUALITY || a->var_num == NEG_EQUALITY) &&
+           a->kind == COMPLEX && a->first_arg && a->first_arg->next_arg;
+}
+
+// Exchanges the two sides of an equality atom. The argument links trade places rather
+// than their terms, so each link keeps the term it holds.
+void swap_sides(term *atom)
+{
+    rel *r1 = atom->first_arg;
+    rel *r2 = r1->next_arg;
+    r1->next_arg = r2->next_arg;
+    r2->next_arg = r1;
+    atom->first_arg = r2;
+    atom->flags |= SCRATCH_BIT;
+}
+
+// 1 if symbol n is the symbol of some non-variable subterm of t.
+int nonvar_symbol_occurs(int n, const term *t)
+{
+    if (t->kind == VARIABLE)
+        return 0;
+    if (t->sym_num == n)
+        return 1;
+    if (t->kind == COMPLEX)
+        for (const rel *r = t->first_arg; r; r = r->next_arg)
+            if (nonvar_symbol_occurs(n, r->arg))
+                return 1;
+    return 0;
+}
+
+// 1 if every variable of t is an argument of d (whose arguments are variables).
+int variables_among_args(const term *t, const term *d)
+{
+    if (t->kind == VARIABLE) {
+        for (const rel *r = d->first_arg; r; r = r->next_arg)
+            if (r->arg->var_num == t->var_num)
+                return 1;
+        return 0;
+    }
+    if (t->kind == COMPLEX)
+        for (const rel *r = t->first_arg; r; r = r->next_arg)
+            if (!variables_among_args(r->arg, d))
+                return 0;
+    return 1;
+}
+
+// d is a definition of e: d is f(distinct variables), f does not occur in e, and every
+// variable of e is one of d's.
+int is_definition(const term *d, const term *e)
+{
+    if (d->kind != COMPLEX)
+        return 0;
+    for (const rel *r = d->first_arg; r; r = r->next_arg) {
+        if (r->arg->kind != VARIABLE)
+            return 0;
+        for (const rel *q = d->first_arg; q != r; q = q->next_arg)
+            if (q->arg->var_num == r->arg->var_num)
+                return 0;
+    }
+    return !nonvar_symbol_occurs(d->sym_num, e) && variables_among_args(e, d);
+}
+
+} // namespace
+
+void auto_lex_order()
+{
+    // Sized by the symbol table, so ordinary heap storage rather than the pools.
+    std::vector<sym_ent *> syms;
+    for_each_symbol([&](sym_ent *p) { syms.push_back(p); });
+    std::vector<sym_ent *> tmp(syms.size());
+    merge_sort(syms, tmp, 0, syms.size());
+    for (std::size_t i = 0; i < syms.size(); i++)
+        syms[i]->lex_val = static_cast<int>(2 * (i + 1));
+}
+
+int compare_for_auto_lex_order(const sym_ent *a, const sym_ent *b)
+{
+    if (a->arity != b->arity) {
+        if (a->arity == 0)
+            return LESS;
+        if (b->arity == 0)
+            return GREATER;
+        return a->arity < b->arity ? GREATER : LESS;
+    }
+    int r = std::strcmp(a->name, b->name);
+    if (r > 0)
+        return GREATER;
+    if (r < 0)
+        return LESS;
+    char message[MAX_NAME + 80];
+    std::snprintf(message, sizeof message, "compare_for_auto_lex_order, strings the same: %s.",
+                  a->name);
+    abnormal_end(message);
+}
+
+int lex_compare_symbols(int a, int b)
+{
+    if (a == b)
+        return SAME;
+    const sym_ent *ea = entry_of(a, "lex_compare_symbols");
+    const sym_ent *eb = entry_of(b, "lex_compare_symbols");
+    if (ea->lex_val != eb->lex_val)
+        return ea->lex_val < eb->lex_val ? LESS : GREATER;
+    return compare_for_auto_lex_order(ea, eb);
+}
+
+int lrpo_compare_symbols(int a, int b)
+{
+    if (a == b)
+        return SAME;
+    int va = entry_of(a, "lrpo_compare_symbols")->lex_val;
+    int vb = entry_of(b, "lrpo_compare_symbols")->lex_val;
+    if (va == vb)
+        return SAME;
+    return va < vb ? LESS : GREATER;
+}
+
+int lex_compare_terms(const term *s, const term *t)
+{
+    return lex_compare(s, t, 0);
+}
+
+int lex_compare_terms_vars(const term *s, const term *t)
+{
+    return lex_compare(s, t, 1);
+}
+
+int term_order(const term *s, const term *t)
+{
+    return lex_compare(s, t, flag(LEX_ORDER_VARS));
+}
+
+int weight_lex_compare(const term *s, const term *t)
+{
+    int ws = term_weight(s, term_weight_index);
+    int wt = term_weight(t, term_weight_index);
+    if (ws != wt)
+        return ws > wt ? GREATER : LESS;
+    return lex_compare_terms(s, t);
+}
+
+int lrpo_greater(const term *s, const term *t)
+{
+    if (s->kind == VARIABLE)
+        return 0;
+    if (t->kind == VARIABLE)
+        return term_occurs_in(t, s);
+    if (s->sym_num == t->sym_num &&
+        entry_of(s->sym_num, "lrpo_greater")->lrpo_status == LRPO_LR_STATUS)
+        return lrpo_lex(s, t);
+    switch (lrpo_compare_symbols(s->sym_num, t->sym_num)) {
+    case SAME:
+        return lrpo_multiset(s, t);
+    case LESS:
+        return some_arg_at_least(s->first_arg, t);
+    default:
+        return greater_than_all(s, t->first_arg);
+    }
+}
+
+void order_equalities(clause *c)
+{
+    enum { LEAVE, KEEP, EXCHANGE };
+    for (literal *l = c->literals; l; l = l->next) {
+        if (!is_equality_literal(l))
+            continue;
+        term *atom = l->atom;
+        const term *left = atom->first_arg->arg;
+        const term *right = atom->first_arg->next_arg->arg;
+        if (terms_identical(left, right))
+            continue;
+        int action;
+        if (flag(SYMBOL_ELIM) && is_definition(left, right))
+            action = KEEP;
+        else if (flag(SYMBOL_ELIM) && is_definition(right, left))
+            action = EXCHANGE;
+        else if (term_occurs_in(right, left))
+            action = KEEP;
+        else if (term_occurs_in(left, right))
+            action = EXCHANGE;
+        else
+            switch (weight_lex_compare(left, right)) {
+            case GREATER:
+                action = KEEP;
+                break;
+            case LESS:
+                action = EXCHANGE;
+                break;
+            default:
+                action = LEAVE;
+            }
+        if (action == LEAVE)
+            continue;
+        if (action == EXCHANGE)
+            swap_sides(atom);
+        atom->flags |= ORIENTED_EQ_BIT;
+    }
+}
+
+void order_equalities_lrpo(clause *c)
+{
+    for (literal *l = c->literals; l; l = l->next) {
+        if (!is_equality_literal(l))
+            continue;
+        term *atom = l->atom;
+        const term *left = atom->first_arg->arg;
+        const term *right = atom->first_arg->next_arg->arg;
+        if (lrpo_greater(left, right)) {
+            atom->flags |= ORIENTED_EQ_BIT;
+        } else if (lrpo_greater(right, left)) {
+            swap_sides(atom);
+            atom->flags |= ORIENTED_EQ_BIT;
+        }
+    }
+}
+
+} // namespace tarlo

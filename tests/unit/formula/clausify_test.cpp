@@ -1,0 +1,457 @@
+// Clausification: the worked examples of a run, each step's rules, the optional
+// propositional simplification, the limits, and formulas too big or too deep for a
+// careless implementation.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "clause/clause.h"
+#include "clause/clause_io.h"
+#include "clause/lists.h"
+#include "core/pool.h"
+#include "core/symbols.h"
+#include "core/term.h"
+#include "formula/clausify.h"
+#include "formula/formula.h"
+#include "options/options.h"
+#include "search/stop.h"
+#include "unit/formula/formula_test_support.h"
+
+namespace tarlo {
+namespace {
+
+using formula_test::clauses_of;
+using formula_test::expect_in_fresh_run;
+using formula_test::output_capture;
+using formula_test::printed;
+using formula_test::read_text;
+using formula_test::repeat;
+using formula_test::shapes_of;
+using formula_test::take_clauses;
+
+class Clausify : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        formula_test::init_once();
+        option_defaults();
+    }
+    void TearDown() override { option_defaults(); }
+};
+
+// Clause text and shapes of one formula.
+std::string clauses_and_shapes(const std::string &text)
+{
+    formula *f = read_text(text);
+    if (!f)
+        return "<read failed>\n";
+    list *l = clausify(f);
+    std::string shapes = shapes_of(l);
+    return take_clauses(l) + shapes;
+}
+
+std::string constant_warning(const char *name, const char *formula_text)
+{
+    return std::string("\nWARNING, the following formula has constant '") + name +
+           "', whose\nname may be misinterpreted by the user as a variable.\n" + formula_text +
+           "\n";
+}
+
+TEST_F(Clausify, SkolemSymbolsOfARunInnerQuantifierFirst)
+{
+    expect_in_fresh_run(
+        [] {
+            std::string out;
+            for (const char *text : {"exists x p(x)", "all x exists y p(x,y)",
+                                     "exists x exists y q(x,y)", "all x all y exists z p(x,y,z)",
+                                     "exists x (p(x) & (all x q(x)))"})
+                out += clauses_of(text);
+            for (const char *name : {"$c1", "$c2", "$c3", "$c4"})
+                out += std::string(name) + " skolem=" +
+                       std::to_string(is_skolem(find_or_add_symbol(name, 0))) + "\n";
+            out += "$f1 skolem=" + std::to_string(is_skolem(find_or_add_symbol("$f1", 1))) + "\n";
+            out += "$f2 skolem=" + std::to_string(is_skolem(find_or_add_symbol("$f2", 2))) + "\n";
+            return out;
+        },
+        "0 [] p($c1).\n"
+        "0 [] p(x,$f1(x)).\n"
+        "0 [] q($c3,$c2).\n"
+        "0 [] p(x,y,$f2(x,y)).\n"
+        // The replacement of x stops below the quantifier that binds x again.
+        "0 [] p($c4).\n"
+        "0 [] q(x).\n"
+        "$c1 skolem=1\n$c2 skolem=1\n$c3 skolem=1\n$c4 skolem=1\n$f1 skolem=1\n$f2 skolem=1\n");
+}
+
+TEST_F(Clausify, QuantifiersRebindingANameGetFreshNames)
+{
+    expect_in_fresh_run(
+        [] {
+            std::string out = clauses_and_shapes("(all x p(x)) & (all x q(x))");
+            // Inside its own scope (Skolemization renames it) ...
+            out += clauses_and_shapes("all x (p(x) | (all x q(x)))");
+            // ... and side by side (unique_universal_vars does); the counter goes on.
+            out += clauses_and_shapes("(all x p(x)) | (all x q(x))");
+            return out;
+        },
+        "0 [] p(x).\n0 [] q(x1).\np(#0)\nq(#0)\n"
+        "0 [] p(x)|q(x2).\np(#0) | q(#1)\n"
+        "0 [] p(x)|q(x3).\np(#0) | q(#1)\n");
+}
+
+TEST_F(Clausify, VariablesNamedLikeConstantsAreRenamed)
+{
+    expect_in_fresh_run([] { return clauses_and_shapes("all a p(a)"); },
+                        "0 [] p(x1).\np(#0)\n");
+    // A fresh name skips every name some symbol already has (here the constant x1,
+    // which draws the warning of its own).
+    expect_in_fresh_run([] { return clauses_and_shapes("all x (p(x) & (all x q(x,x1)))"); },
+                        constant_warning("x1", "p(x)&q(x2,x1)") +
+                            "0 [] p(x).\n0 [] q(x2,x1).\np(#0)\nq(#0,x1)\n");
+    // With prolog_style_variables the fresh names are X1, X2, ... and x is a constant
+    // like any other.
+    expect_in_fresh_run(
+        [] {
+            Flags[PROLOG_STYLE_VARIABLES].val = 1;
+            return clauses_and_shapes("all a p(a,x)");
+        },
+        "0 [] p(X1,x).\np(#0,x)\n");
+}
+
+TEST_F(Clausify, ConstantsNamedLikeVariablesAreWarnedAbout)
+{
+    struct {
+        const char *in;
+        std::string warnings;
+        std::string out;
+    } cases[] = {
+        {"p(x) & q(x)", constant_warning("x", "p(x)&q(x)") + constant_warning("x", "p(x)&q(x)"),
+         "0 [] p(x).\n0 [] q(x).\np(x)\nq(x)\n"},
+        // Only the x outside the quantifier's scope stays a constant.
+        {"p(x) & (all x q(x))", constant_warning("x", "p(x)&q(x)"),
+         "0 [] p(x).\n0 [] q(x).\np(x)\nq(#0)\n"},
+        // A propositional atom is looked at itself; a predicate symbol is not.
+        {"x | y(a) | p(f(z))", constant_warning("x", "x|y(a)|p(f(z))") +
+                                   constant_warning("z", "x|y(a)|p(f(z))"),
+         "0 [] x|y(a)|p(f(z)).\nx | y(a) | p(f(z))\n"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStderr();
+        std::string out = clauses_and_shapes(c.in);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, c.warnings) << c.in;
+        EXPECT_EQ(out, c.out) << c.in;
+    }
+}
+
+TEST_F(Clausify, NegationNormalForm)
+{
+    struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"p -> q", "-p|q"},
+        {"-(p -> q)", "p& -q"},
+        {"-(-(-(p)))", "-p"},
+        {"-(all x p(x))", "exists x (-p(x))"},
+        {"-(exists x (p(x) & q))", "all x (-p(x)| -q)"},
+        {"-(p & (q | -r))", "-p| -q&r"},
+        {"p <-> q", "(-p|q)& (p| -q)"},
+        {"-(p <-> q)", "(p|q)& (-p| -q)"},
+        {"(p -> q) -> r", "p& -q|r"},
+    };
+    for (const auto &c : cases) {
+        formula *f = nnf(read_text(c.in));
+        EXPECT_EQ(printed(f), c.out) << c.in;
+        zap_formula(f);
+    }
+}
+
+TEST_F(Clausify, BiconditionalsAndDistributionOrder)
+{
+    struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"-(p <-> q)", "0 [] p|q.\n0 [] -p| -q.\n"},
+        {"p <-> q", "0 [] -p|q.\n0 [] p| -q.\n"},
+        {"(p & q) | r", "0 [] p|r.\n0 [] q|r.\n"},
+        {"r | (p & q)", "0 [] r|p.\n0 [] r|q.\n"},
+        {"(a & b) | (c & d)", "0 [] a|c.\n0 [] a|d.\n0 [] b|c.\n0 [] b|d.\n"},
+        {"(a & b) | c | (d & e)", "0 [] a|c|d.\n0 [] a|c|e.\n0 [] b|c|d.\n0 [] b|c|e.\n"},
+        {"(p -> q) -> r", "0 [] p|r.\n0 [] -q|r.\n"},
+        {"p | q | p", "0 [] p|q.\n"}, // the later duplicate literal is merged away
+        {"a = b -> c != d", "0 [] a!=b|c!=d.\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clauses_of(c.in), c.out) << c.in;
+}
+
+TEST_F(Clausify, SimplifyFolSetAndClear)
+{
+    struct {
+        const char *in;
+        const char *set;
+        const char *clear;
+    } cases[] = {
+        {"p | -p", "", "0 [] p| -p.\n"},
+        {"p & -p", "0 [] $F.\n", "0 [] p.\n0 [] -p.\n"},
+        {"(p | q) & p", "0 [] p.\n", "0 [] p|q.\n0 [] p.\n"},
+        {"p & q & p", "0 [] p.\n0 [] q.\n", "0 [] p.\n0 [] q.\n0 [] p.\n"},
+        {"(p | q) & (p | q | r)", "0 [] p|q.\n", "0 [] p|q.\n0 [] p|q|r.\n"},
+        {"p | (p & q)", "0 [] p.\n", "0 [] p.\n0 [] p|q.\n"},
+        {"(p & q) | -p", "0 [] q| -p.\n", "0 [] p| -p.\n0 [] q| -p.\n"},
+        {"all x (p(x) | -p(x))", "", "0 [] p(x)| -p(x).\n"},
+        // Different variables are different terms: no tautology here.
+        {"all x all y (p(x) | -p(y))", "0 [] p(x)| -p(y).\n", "0 [] p(x)| -p(y).\n"},
+        {"all x all y (p(x) & p(y))", "0 [] p(x).\n0 [] p(y).\n", "0 [] p(x).\n0 [] p(y).\n"},
+    };
+    for (const auto &c : cases) {
+        Flags[SIMPLIFY_FOL].val = 1;
+        EXPECT_EQ(clauses_of(c.in), c.set) << "set: " << c.in;
+        Flags[SIMPLIFY_FOL].val = 0;
+        EXPECT_EQ(clauses_of(c.in), c.clear) << "clear: " << c.in;
+    }
+}
+
+TEST_F(Clausify, Entailment)
+{
+    struct {
+        const char *a;
+        const char *b;
+        int result;
+    } cases[] = {
+        {"p", "p | q", 1},         {"p | q", "p", 0},         {"p & q", "p", 1},
+        {"p", "p & q", 0},         {"p | q", "p | q | r", 1}, {"p & q & r", "q & p", 1},
+        {"p", "q", 0},             {"-p", "-p | q", 1},       {"-p", "p | q", 0},
+        {"(p | q) & r", "p | q", 1},
+    };
+    for (const auto &c : cases) {
+        formula *a = read_text(c.a);
+        formula *b = read_text(c.b);
+        EXPECT_EQ(entails(a, b), c.result) << c.a << " |= " << c.b;
+        zap_formula(a);
+        zap_formula(b);
+    }
+    // The empty disjunction (false) entails anything; anything entails the empty
+    // conjunction (true).
+    formula *p = read_text("p");
+    formula *empty_or = get_formula();
+    empty_or->type = OR;
+    formula *empty_and = get_formula();
+    empty_and->type = AND;
+    EXPECT_EQ(entails(empty_or, p), 1);
+    EXPECT_EQ(entails(p, empty_and), 1);
+    EXPECT_EQ(entails(p, empty_or), 0);
+    for (formula *f : {p, empty_or, empty_and})
+        zap_formula(f);
+}
+
+TEST_F(Clausify, SkolemizationErrorsLeaveTheNodeAlone)
+{
+    struct {
+        const char *in;
+        const char *message;
+    } cases[] = {
+        {"p -> q", "ERROR, skolem gets: p->q\n"},
+        {"r & (p <-> q)", "ERROR, skolem gets: p<->q\n"},
+        {"-(p & q)", "ERROR, skolem gets negated non-atom: -(p&q)\n"},
+    };
+    for (const auto &c : cases) {
+        formula *f = read_text(c.in);
+        formula *before = copy_formula(f);
+        testing::internal::CaptureStdout();
+        f = skolemize(f);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message) << c.in;
+        EXPECT_TRUE(formulas_identical(f, before)) << c.in;
+        zap_formula(f);
+        zap_formula(before);
+    }
+}
+
+std::string quantified_over(int n)
+{
+    std::string prefix = "all";
+    std::string args;
+    for (int i = 1; i <= n; i++) {
+        prefix += " x" + std::to_string(i);
+        args += (i > 1 ? "," : "") + std::string("x") + std::to_string(i);
+    }
+    return prefix + " p(" + args + ")";
+}
+
+TEST_F(Clausify, AtMostSixtyFourVariablesInAClause)
+{
+    formula *f = read_text(quantified_over(64));
+    list *l = clausify(f);
+    const term *atom = l->first->literals->atom;
+    int expected = 0;
+    for (const rel *r = atom->first_arg; r; r = r->next_arg, expected++) {
+        EXPECT_EQ(r->arg->kind, VARIABLE);
+        EXPECT_EQ(r->arg->var_num, expected);
+    }
+    EXPECT_EQ(expected, 64);
+    take_clauses(l);
+    EXPECT_EXIT(clausify(read_text(quantified_over(65))),
+                testing::ExitedWithCode(ABNORMAL_END_EXIT),
+                "\\*\\*\\*\\*\\*\\*\\*\\*\\*\\* disj_to_clause, too many variables in clause, "
+                "max is 64\\.\n");
+}
+
+std::string pairs(int n)
+{
+    std::string s;
+    for (int i = 1; i <= n; i++)
+        s += (i > 1 ? " | " : "") + std::string("(a") + std::to_string(i) + " & b" +
+             std::to_string(i) + ")";
+    return s;
+}
+
+TEST_F(Clausify, DistributionKeepsItsOrderWhereItFits)
+{
+    formula *f = read_text(pairs(10));
+    list *l = clausify(f);
+    int count = 0;
+    std::string first, second, last;
+    for (const clause *c = l->first; c; c = c->next_in_list, count++) {
+        output_capture out;
+        print_clause(out.fp, c);
+        if (count == 0)
+            first = out.text();
+        if (count == 1)
+            second = out.text();
+        last = out.text();
+    }
+    EXPECT_EQ(count, 1024);
+    EXPECT_EQ(first, "0 [] a1|a2|a3|a4|a5|a6|a7|a8|a9|a10.\n");
+    EXPECT_EQ(second, "0 [] a1|a2|a3|a4|a5|a6|a7|a8|a9|b10.\n");
+    EXPECT_EQ(last, "0 [] b1|b2|b3|b4|b5|b6|b7|b8|b9|b10.\n");
+    take_clauses(l);
+}
+
+TEST_F(Clausify, ExponentialDistributionStopsAtMaxMem)
+{
+    // 2^30 clauses do not fit: the run must stop through the allocator's max_mem end.
+    EXPECT_EXIT(
+        {
+            Parms[MAX_MEM].val = static_cast<int>(total_kbytes()) + 2000;
+            Flags[SIMPLIFY_FOL].val = 0;
+            formula *f = read_text(pairs(30));
+            clausify(f);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(MAX_MEM_EXIT), "Search stopped in tp_alloc by max_mem option");
+    // The same with simplification on, which compares children at every step (so a
+    // smaller margin keeps this quick).
+    EXPECT_EXIT(
+        {
+            Parms[MAX_MEM].val = static_cast<int>(total_kbytes()) + 300;
+            Flags[SIMPLIFY_FOL].val = 1;
+            formula *f = read_text(pairs(30));
+            clausify(f);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(MAX_MEM_EXIT), "Search stopped in tp_alloc by max_mem option");
+}
+
+TEST_F(Clausify, DeepestFormulasOnAnOrdinaryStack)
+{
+    // Items of up to 9999 characters; unit tests run on the normal 8 MB stack.
+    struct {
+        std::string text;
+        int simplify;
+        std::string shapes;
+    } cases[] = {
+        {repeat("-(", 3332) + "p" + repeat(")", 3332), 0, "p\n"},
+        {repeat("-(", 3331) + "p" + repeat(")", 3331), 0, "-p\n"},
+        {repeat("p -> (", 1428) + "p" + repeat(")", 1428), 0, "-p | p\n"},
+        {"all x p(" + repeat("f(", 3320) + "x" + repeat(")", 3321), 0,
+         "p(" + repeat("f(", 3320) + "#0" + repeat(")", 3321) + "\n"},
+        {repeat("all x (", 1249) + "p(x)" + repeat(")", 1249), 0, "p(#0)\n"},
+        // p | (q & (p | (q & ... (p | (q & r))))): alternating connectives, each level
+        // distributed; simplification keeps the conjunction at two clauses throughout.
+        {repeat("p | (q & (", 833) + "r" + repeat("))", 833), 1, "p | q\np | r\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_LE(c.text.size(), 9999u);
+        Flags[SIMPLIFY_FOL].val = c.simplify;
+        formula *f = read_text(c.text);
+        ASSERT_NE(f, nullptr);
+        list *l = clausify(f);
+        EXPECT_EQ(shapes_of(l), c.shapes) << c.text.substr(0, 20);
+        take_clauses(l);
+    }
+    // An existential chain: the innermost quantifier gets the first new constant.
+    int before = skolem_constant_count;
+    formula *f = read_text(repeat("exists x (", 908) + "p(x)" + repeat(")", 908));
+    list *l = clausify(f);
+    EXPECT_EQ(shapes_of(l), "p($c" + std::to_string(before + 1) + ")\n");
+    EXPECT_EQ(skolem_constant_count, before + 908);
+    take_clauses(l);
+}
+
+TEST_F(Clausify, FormulaHistoryKeepsTheFormulaAsAHiddenClause)
+{
+    // The child starts with this process's clause id counter.
+    const std::string id1 = std::to_string(next_clause_id());
+    const std::string id2 = std::to_string(next_clause_id() + 1);
+    expect_in_fresh_run(
+        [] {
+            Flags[FORMULA_HISTORY].val = 1;
+            std::string input = "p & q.\nall x r(x).\nend_of_list.\n";
+            std::FILE *in = fmemopen(input.data(), input.size(), "r");
+            int errors = -1;
+            formula_ptr *fl = read_formula_list(in, stdout, &errors);
+            std::fclose(in);
+            list *l = clausify_formula_list(fl);
+            std::string out = take_clauses(l);
+            // The most recently hidden first.
+            output_capture hidden;
+            const clause *c = hidden_clauses();
+            for (int i = 0; i < 2 && c; i++, c = c->next_in_list)
+                print_clause(hidden.fp, c);
+            out += hidden.text();
+            // Hidden clauses are freed for good like any other.
+            flush_deferred_frees();
+            out += hidden_clauses() ? "left\n" : "flushed\n";
+            return out;
+        },
+        "0 [clausify," + id1 + "] p.\n"
+        "0 [clausify," + id1 + "] q.\n"
+        "0 [clausify," + id2 + "] r(x).\n" +
+            id2 + " [] all x r(x).\n" + id1 + " [] p&q.\n"
+            "flushed\n");
+}
+
+TEST_F(Clausify, EverythingConsumedIsFreed)
+{
+    const pool_type pools[] = {POOL_FORMULA, POOL_FORMULA_PTR, POOL_TERM, POOL_REL,
+                               POOL_TERM_PTR, POOL_INT_PTR, POOL_LITERAL, POOL_CLAUSE, POOL_LIST};
+    long in_use[std::size(pools)];
+    for (std::size_t i = 0; i < std::size(pools); i++)
+        in_use[i] = pool_usage[pools[i]].gets - pool_usage[pools[i]].frees;
+    std::string input = "all x exists y (lk_p(x,y) <-> -(lk_q(y) & (all y lk_r(x,y)))).\n"
+                        "(a & b) | (c & -(d -> e)).\n"
+                        "all x all x (lk_s(x) | (exists z lk_t(z,x))).\n"
+                        "all a (lk_s(a) | x).\n"
+                        "end_of_list.\n";
+    for (int simplify = 0; simplify <= 1; simplify++) {
+        Flags[SIMPLIFY_FOL].val = simplify;
+        std::FILE *in = fmemopen(input.data(), input.size(), "r");
+        int errors = -1;
+        formula_ptr *fl = read_formula_list(in, stdout, &errors);
+        std::fclose(in);
+        ASSERT_EQ(errors, 0);
+        testing::internal::CaptureStderr();
+        list *l = clausify_formula_list(fl);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(l->first, nullptr);
+        take_clauses(l);
+        for (std::size_t i = 0; i < std::size(pools); i++)
+            EXPECT_EQ(pool_usage[pools[i]].gets - pool_usage[pools[i]].frees, in_use[i])
+                << "pool " << pools[i] << ", simplify_fol " << simplify;
+    }
+}
+
+} // namespace
+} // namespace tarlo
