@@ -240,13 +240,13 @@ clause *read_sequent_clause(std::FILE *fp, int *ok, std::FILE *fp_out)
         return nullptr;
     }
     if (arrow != pos)
-        text += "(" + std::string(buf + pos, buf + arrow) + ")";
+        text.append("(").append(buf + pos, static_cast<std::size_t>(arrow - pos)).append(")");
     text += "->$Concs";
     int p = arrow + 2;
     skip_white(buf, &p);
     int period = scan_to_period(buf, p);
     if (period != p)
-        text += "(" + std::string(buf + p, buf + period) + ")";
+        text.append("(").append(buf + p, static_cast<std::size_t>(period - p)).append(")");
     text += ".";
 
     int tpos = 0;
