@@ -208,7 +208,7 @@ void remove_from_path(term *t, const int *path, fpa_table *table)
 
 // One walk over the paths of a term, inserting or removing it at each.
 struct path_walk {
-    int path[FPA_PATH_WORDS];
+    int path[FPA_PATH_WORDS] = {};
     term *stored;
     fpa_table *table;
     int insert;
@@ -367,7 +367,7 @@ void fpa_remove_term(term *t, int depth, fpa_table *table)
 
 fpa_tree *fpa_build_query(term *t, int kind, int depth, fpa_table *table)
 {
-    int path[FPA_PATH_WORDS];
+    int path[FPA_PATH_WORDS] = {};
     return build_tree_local(t, kind, path, 0, clamp_depth(depth), table);
 }
 
