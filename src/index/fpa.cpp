@@ -113,7 +113,8 @@ int *copy_path(const int *p)
         free_paths[n] = next;
     } else {
         // Room for the free link also in a one-word path.
-        int bytes = n * 4 < static_cast<int>(sizeof(void *)) ? static_cast<int>(sizeof(void *)) : n * 4;
+        int bytes =
+            n * 4 < static_cast<int>(sizeof(void *)) ? static_cast<int>(sizeof(void *)) : n * 4;
         c = static_cast<int *>(tp_alloc(bytes));
     }
     std::memcpy(c, p, static_cast<std::size_t>(n) * sizeof(int));
@@ -508,8 +509,8 @@ int fpa_check_table(const fpa_table *table, std::FILE *fp)
                     fault(b, "term listed without a path_index_id");
                 if (p->next && p->next->t && p->next->t->path_index_id > p->t->path_index_id)
                     fault(b, "term list not in decreasing path_index_id");
-                for (const term_ptr *q = p->next; q && q->t && q->t->path_index_id == p->t->path_index_id;
-                     q = q->next)
+                for (const term_ptr *q = p->next;
+                     q && q->t && q->t->path_index_id == p->t->path_index_id; q = q->next)
                     if (q->t == p->t)
                         fault(b, "term listed twice under one path");
             }

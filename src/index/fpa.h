@@ -37,12 +37,12 @@ struct fpa_head {
 
 // One node of a retrieval tree.
 struct fpa_tree {
-    term_ptr *terms;  // leaves: next node of the entry's list still to be returned
+    term_ptr *terms; // leaves: next node of the entry's list still to be returned
     fpa_tree *left;
     fpa_tree *right;
-    term *left_term;  // unions: a term taken from one side, not yet returned
+    term *left_term; // unions: a term taken from one side, not yet returned
     term *right_term;
-    int kind;         // INTERSECT_NODE, UNION_NODE or LEAF_NODE
+    int kind; // INTERSECT_NODE, UNION_NODE or LEAF_NODE
 };
 
 // Globals
