@@ -72,21 +72,25 @@ template <typename T, pool_type P> struct typed_pool {
 
     typed_pool() { pool_usage[P].size = static_cast<int>(sizeof(T)); }
 
-    T *get()
+    // A new object, every field zero.
+    T *get() { return new (take()) T{}; }
+
+    // A new object whose fields are left as they lie: only for large records whose
+    // owner sets every field it later reads (the counting is the same as get's).
+    T *get_uninitialized() { return new (take()) T; }
+
+    void *take()
     {
         pool_stats &s = pool_usage[P];
         s.gets++;
-        void *mem;
         if (free_list) {
             s.avail--;
             free_link *f = free_list;
             TARLO_UNPOISON(f, sizeof(T));
             free_list = f->next;
-            mem = f;
-        } else {
-            mem = tp_alloc(static_cast<int>(sizeof(T)));
+            return f;
         }
-        return new (mem) T{};
+        return tp_alloc(static_cast<int>(sizeof(T)));
     }
 
     void put(T *p)

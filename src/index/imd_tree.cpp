@@ -144,7 +144,8 @@ imd_tree *locate_term(term *t, imd_tree *n, prune_point *pp)
 
 void push_choice_point(imd_pos **cps, imd_tree *node, int made, rel *const *stack, int top)
 {
-    imd_pos *p = get_imd_pos();
+    // Every field read later is set here; the large stack is not cleared first.
+    imd_pos *p = imd_pos_pool.get_uninitialized();
     p->node = node;
     p->made_binding = made;
     p->stack_top = top;

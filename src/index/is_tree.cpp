@@ -124,7 +124,8 @@ is_tree *locate_term(term *t, is_tree *n, prune_point *pp)
 
 void push_choice_point(is_pos **cps, is_tree *node, int made, rel *const *stack, int top)
 {
-    is_pos *p = get_is_pos();
+    // Every field read later is set here; the large stack is not cleared first.
+    is_pos *p = is_pos_pool.get_uninitialized();
     p->node = node;
     p->made_binding = made;
     p->stack_top = top;
@@ -256,7 +257,8 @@ void free_is_pos_list(is_pos *p)
 
 void is_add_atom(term *atom, is_tree *root)
 {
-    TARLO_CHECK(root, "is_add_atom, no tree.");
+    if (!root) // trees not created at start-up: nothing is stored
+        return;
     is_tree *leaf = insert_term(atom, root);
     term_ptr *tp = new_term_ptr();
     tp->t = atom;
@@ -266,7 +268,8 @@ void is_add_atom(term *atom, is_tree *root)
 
 void is_delete(term *atom, is_tree *root)
 {
-    TARLO_CHECK(root, "is_delete, no tree.");
+    if (!root)
+        return;
     prune_point pp = {nullptr, nullptr};
     is_tree *leaf = locate_term(atom, root, &pp);
     if (!leaf)
@@ -299,6 +302,10 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
 {
     fsub_pos *f;
     if (query) {
+        if (!root) {
+            *pos = nullptr;
+            return nullptr;
+        }
         f = get_fsub_pos();
         *pos = f;
         f->terms = is_retrieve(query, c, root, &f->pos);

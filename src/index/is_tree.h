@@ -38,7 +38,8 @@ struct is_pos {
 extern is_tree *pos_is_tree, *neg_is_tree;
 
 // Enters atom below root, at the front of its leaf's list. Abnormal end for a
-// variable numbered 64 or more (a context has 64 slots).
+// variable numbered 64 or more (a context has 64 slots). A null root (trees not
+// created) stores nothing, and a retrieval from it finds nothing.
 void is_add_atom(term *atom, is_tree *root);
 // Removes that very atom from its leaf and prunes emptied nodes; prints the atom and
 // ends the run when it is not in the tree.
