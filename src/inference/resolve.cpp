@@ -1,7 +1,21 @@
-// Binary, hyper and negative hyper resolution.
+// Binary, hyper and negative hyper resolution and the clash engine.
 #include "inference/resolve.h"
 
+#include <cstring>
+
+#include "clause/clause.h"
+#include "clause/lists.h"
 #include "core/pool.h"
+#include "core/symbols.h"
+#include "core/term.h"
+#include "index/fpa.h"
+#include "index/imd_tree.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/process.h"
+#include "search/stats.h"
+#include "unify/context.h"
+#include "unify/unify.h"
 
 namespace tarlo {
 
@@ -9,7 +23,345 @@ namespace {
 
 typed_pool<clash_nd, POOL_CLASH_ND> clash_nd_pool;
 
+void pre_process_into_sos(clause *c)
+{
+    pre_process(c, 0, sos);
+}
+
+// Context numbers of the clause roles.
+constexpr int GIVEN_MULT = 0;
+constexpr int PARTNER_MULT = 1;
+
+inline literal *literal_of(const term *atom)
+{
+    return static_cast<literal *>(atom->contained_in);
+}
+
+inline int lit_type(const literal *l)
+{
+    return l->atom->var_num;
+}
+
+inline int lex_val_of(int sym_num)
+{
+    const sym_ent *e = symbol_entry(sym_num);
+    return e ? e->lex_val : 0;
+}
+
+// Number of l among all literals of its clause, from 1.
+int literal_number(const literal *l)
+{
+    int n = 1;
+    for (const literal *m = l->clause->literals; m != l; m = m->next)
+        n++;
+    return n;
+}
+
+int rule_counter(int rule)
+{
+    switch (rule) {
+    case BINARY_RES_RULE:
+        return BINARY_RES_GENERATED;
+    case HYPER_RES_RULE:
+        return HYPER_RES_GENERATED;
+    case NEG_HYPER_RES_RULE:
+        return NEG_HYPER_RES_GENERATED;
+    default:
+        return UR_RES_GENERATED;
+    }
+}
+
+int rule_clock(int rule)
+{
+    switch (rule) {
+    case BINARY_RES_RULE:
+        return BINARY_TIME;
+    case HYPER_RES_RULE:
+        return HYPER_TIME;
+    case NEG_HYPER_RES_RULE:
+        return NEG_HYPER_TIME;
+    default:
+        return UR_TIME;
+    }
+}
+
+// Counts the resolvent and passes it on with the rule's clock stopped meanwhile.
+void hand_over(clause *r, const clause *given, int rule)
+{
+    stats[GENERATED_COUNT]++;
+    stats[rule_counter(rule)]++;
+    if (hot_inference_test && hot_inference_test())
+        r->heat = static_cast<signed char>(given->heat + 1);
+    int clk = rule_clock(rule);
+    clock_stop(clk);
+    resolvent_sink(r);
+    clock_start(clk);
+}
+
+// Appends to r, at *tail, the instance of l in ctx with l's sign and literal type.
+literal **append_instance(clause *r, literal **tail, const literal *l, context *ctx)
+{
+    literal *n = get_literal();
+    n->clause = r;
+    n->sign = l->sign;
+    n->atom = apply(l->atom, ctx);
+    n->atom->var_num = l->atom->var_num;
+    n->atom->contained_in = n;
+    *tail = n;
+    return &n->next;
+}
+
+// History under construction, appended at the end.
+struct history_tail {
+    int_ptr **link;
+};
+
+void push(history_tail *h, int value)
+{
+    int_ptr *p = new_int_ptr();
+    p->i = value;
+    *h->link = p;
+    h->link = &p->next;
+}
+
+// A one-item position group.
+void push_position(history_tail *h, int value)
+{
+    push(h, POSITION_GROUP - 1);
+    push(h, value);
+}
+
+// Literals of c other than skip, each instantiated in ctx, appended at *tail.
+// *answer gets the instance of c's answer literal (the last one if several).
+literal **append_clause_instance(clause *r, literal **tail, const clause *c, const literal *skip,
+                                 context *ctx, literal **answer)
+{
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (l == skip)
+            continue;
+        literal **next = append_instance(r, tail, l, ctx);
+        if (lit_type(l) == ANSWER_LIT)
+            *answer = *tail;
+        tail = next;
+    }
+    return tail;
+}
+
+int single_argument_answer(const clause *c)
+{
+    if (answer_literal_total(c) != 1)
+        return 0;
+    for (const literal *l = c->literals; l; l = l->next)
+        if (lit_type(l) == ANSWER_LIT)
+            return term_arity(l->atom) == 1;
+    return 0;
+}
+
+// Program synthesis: the first answer literal goes, the second's argument becomes
+// if(P, t_neg, t_pos), P being the clashed atom instance of the negative parent.
+void merge_answers(clause *r, literal *ans1, literal *ans2, int first_is_negative,
+                   term *neg_atom, context *neg_ctx)
+{
+    rel *arg1 = ans1->atom->first_arg;
+    rel *arg2 = ans2->atom->first_arg;
+    term *t_neg = first_is_negative ? arg1->arg : arg2->arg;
+    term *t_pos = first_is_negative ? arg2->arg : arg1->arg;
+
+    term *ift = new_term();
+    ift->kind = COMPLEX;
+    ift->sym_num = static_cast<unsigned short>(find_or_add_symbol("if", 3));
+    term *args[3] = {apply(neg_atom, neg_ctx), t_neg, t_pos};
+    rel **link = &ift->first_arg;
+    for (term *a : args) {
+        rel *nr = new_rel();
+        nr->arg = a;
+        *link = nr;
+        link = &nr->next_arg;
+    }
+    arg2->arg = ift;
+
+    // Only the shell of the first answer atom is left to free; its argument moved.
+    literal **lp = &r->literals;
+    while (*lp != ans1)
+        lp = &(*lp)->next;
+    *lp = ans1->next;
+    free_rel(arg1);
+    free_term(ans1->atom);
+    free_literal(ans1);
+}
+
+// Starts the node: its query (or its evaluation) from nuc_atom instantiated in the
+// nucleus context as it now is.
+void enter_node(clash_nd *n, context *nucleus_context)
+{
+    term *inst = apply(n->nuc_atom, nucleus_context);
+    if (n->is_evaluable) {
+        if (imd_condition_normal_form)
+            inst = imd_condition_normal_form(inst);
+        const char *wanted = literal_of(n->nuc_atom)->sign ? "$F" : "$T";
+        n->eval_true = inst->kind == NAME && std::strcmp(symbol_name(inst->sym_num), wanted) == 0;
+        n->eval_done = 0;
+    } else {
+        n->retrieval = fpa_build_query(inst, QUERY_UNIFY, parm(FPA_LITERALS), n->search_index);
+    }
+    zap_term(inst);
+}
+
+// Takes back the node's current choice and looks for the next one; 1 if found.
+int next_choice(clash_nd *n, context *nucleus_context, int (*filter)(const clause *),
+                int check_order)
+{
+    if (n->bindings) {
+        undo_trail(n->bindings);
+        n->bindings = nullptr;
+    }
+    n->sat_atom = nullptr;
+    if (n->is_evaluable) {
+        if (n->eval_true && !n->eval_done) {
+            n->eval_done = 1;
+            return 1;
+        }
+        return 0;
+    }
+    while (n->retrieval) {
+        term *a = fpa_next_candidate(n->retrieval, 0);
+        if (!a) {
+            n->retrieval = nullptr; // the tree has released itself
+            return 0;
+        }
+        const literal *sl = literal_of(a);
+        if (!filter(sl->clause))
+            continue;
+        if (check_order && !satellite_literal_maximal(sl))
+            continue;
+        if (unify(a, n->sat_context, n->nuc_atom, nucleus_context, &n->bindings)) {
+            n->sat_atom = a;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Clash nodes, nucleus_rest and the clash of nucleus N for the given clause as a
+// satellite through given_lit, N's literal a being the one resolved with it.
+void clash_given_satellite(literal *given_lit, literal *given_rest, context *given_ctx,
+                           term *a, context *nuc_ctx, int positive_nodes, int rule)
+{
+    const literal *al = literal_of(a);
+    clause *nucleus = al->clause;
+    fpa_table *index = positive_nodes ? clash_neg_index : clash_pos_index;
+    int (*filter)(const clause *) = positive_nodes ? is_negative : is_positive;
+    int node_sign = positive_nodes ? 1 : 0;
+
+    literal *rest = nullptr;
+    literal **rest_tail = &rest;
+    clash_nd *first = nullptr;
+    clash_nd *last = nullptr;
+    int given_position = 0;
+    int resolved = 0; // clashable literals of the node sign seen so far
+    int mult = 2;
+    for (const literal *l = nucleus->literals; l; l = l->next) {
+        if (l->sign != node_sign || lit_type(l) == ANSWER_LIT) {
+            rest_tail = add_rest_literal(rest_tail, l);
+            continue;
+        }
+        resolved++;
+        if (l == al) {
+            given_position = resolved;
+            continue;
+        }
+        clash_nd *n = new_clash_node(l->atom, index, mult++);
+        n->prev = last;
+        if (last)
+            last->next = n;
+        else
+            first = n;
+        last = n;
+    }
+    run_clash(first, nuc_ctx, rest, nucleus, given_ctx, given_rest, given_lit, filter, rule,
+              given_position, 0);
+    free_clash_nodes(first);
+    free_rest_literals(rest);
+}
+
+// Hyper (positive_nodes 0) or negative hyper (positive_nodes 1) resolution.
+void resolve_hyper_kind(clause *given, int positive_nodes)
+{
+    int rule = positive_nodes ? NEG_HYPER_RES_RULE : HYPER_RES_RULE;
+    int clk = rule_clock(rule);
+    if (real_literal_total(given) == 0)
+        return;
+    clock_start(clk);
+    int node_sign = positive_nodes ? 1 : 0;
+    int is_satellite = positive_nodes ? is_negative(given) : is_positive(given);
+    int (*filter)(const clause *) = positive_nodes ? is_negative : is_positive;
+
+    if (is_satellite) {
+        // Nuclei have a literal of the node sign: look in the index of that sign.
+        fpa_table *nucleus_index = positive_nodes ? clash_pos_index : clash_neg_index;
+        context *given_ctx = get_context();
+        given_ctx->multiplier = GIVEN_MULT;
+        context *nuc_ctx = get_context();
+        nuc_ctx->multiplier = PARTNER_MULT;
+        for (literal *s = given->literals; s; s = s->next) {
+            if (lit_type(s) == ANSWER_LIT)
+                continue;
+            if (flag(ORDER_HYPER) && !satellite_literal_maximal(s))
+                continue;
+            literal *given_rest = nullptr;
+            literal **tail = &given_rest;
+            for (const literal *l = given->literals; l; l = l->next)
+                if (l != s)
+                    tail = add_rest_literal(tail, l);
+            fpa_tree *q = fpa_build_query(s->atom, QUERY_UNIFY, parm(FPA_LITERALS), nucleus_index);
+            for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+                const clause *n = literal_of(a)->clause;
+                if (positive_nodes ? is_negative(n) : is_positive(n))
+                    continue;
+                trail *tr = nullptr;
+                if (!unify(s->atom, given_ctx, a, nuc_ctx, &tr))
+                    continue;
+                clash_given_satellite(s, given_rest, given_ctx, a, nuc_ctx, positive_nodes, rule);
+                undo_trail(tr);
+            }
+            free_rest_literals(given_rest);
+        }
+        free_context(nuc_ctx);
+        free_context(given_ctx);
+    } else {
+        fpa_table *index = positive_nodes ? clash_neg_index : clash_pos_index;
+        context *nuc_ctx = get_context();
+        nuc_ctx->multiplier = GIVEN_MULT;
+        literal *rest = nullptr;
+        literal **rest_tail = &rest;
+        clash_nd *first = nullptr;
+        clash_nd *last = nullptr;
+        int mult = 1;
+        for (const literal *l = given->literals; l; l = l->next) {
+            if (l->sign != node_sign || lit_type(l) == ANSWER_LIT) {
+                rest_tail = add_rest_literal(rest_tail, l);
+                continue;
+            }
+            clash_nd *n = new_clash_node(l->atom, index, mult++);
+            n->prev = last;
+            if (last)
+                last->next = n;
+            else
+                first = n;
+            last = n;
+        }
+        run_clash(first, nuc_ctx, rest, given, nullptr, nullptr, nullptr, filter, rule, 0, 0);
+        free_clash_nodes(first);
+        free_rest_literals(rest);
+        free_context(nuc_ctx);
+    }
+    clock_stop(clk);
+}
+
 } // namespace
+
+void (*resolvent_sink)(clause *c) = pre_process_into_sos;
+int (*hot_inference_test)() = nullptr;
 
 clash_nd *get_clash_nd()
 {
@@ -19,6 +371,219 @@ clash_nd *get_clash_nd()
 void free_clash_nd(clash_nd *p)
 {
     clash_nd_pool.put(p);
+}
+
+int satellite_literal_maximal(const literal *lit)
+{
+    int lv = lex_val_of(lit->atom->sym_num);
+    for (const literal *m = lit->clause->literals; m; m = m->next) {
+        if (m == lit || lit_type(m) == ANSWER_LIT)
+            continue;
+        if (m->sign && !lit->sign)
+            return 0;
+        if (m->sign == lit->sign && lex_val_of(m->atom->sym_num) > lv)
+            return 0;
+    }
+    return 1;
+}
+
+literal **add_rest_literal(literal **tail, const literal *l)
+{
+    literal *r = get_literal();
+    r->clause = l->clause;
+    r->sign = l->sign;
+    r->atom = l->atom;
+    *tail = r;
+    return &r->next;
+}
+
+void free_rest_literals(literal *rest)
+{
+    while (rest) {
+        literal *next = rest->next;
+        free_literal(rest);
+        rest = next;
+    }
+}
+
+clash_nd *new_clash_node(term *atom, fpa_table *index, int multiplier)
+{
+    clash_nd *n = get_clash_nd();
+    n->nuc_atom = atom;
+    n->search_index = index;
+    n->sat_context = get_context();
+    n->sat_context->multiplier = multiplier;
+    n->is_evaluable = atom->var_num == EVALUABLE_ATOM;
+    return n;
+}
+
+void free_clash_nodes(clash_nd *first)
+{
+    while (first) {
+        clash_nd *next = first->next;
+        if (first->bindings)
+            undo_trail(first->bindings);
+        fpa_discard_query(first->retrieval);
+        free_context(first->sat_context);
+        free_clash_nd(first);
+        first = next;
+    }
+}
+
+clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2)
+{
+    const literal *l1 = literal_of(a1);
+    const literal *l2 = literal_of(a2);
+    clause *r = get_clause();
+    literal *ans1 = nullptr;
+    literal *ans2 = nullptr;
+    literal **tail = append_clause_instance(r, &r->literals, l1->clause, l1, c1, &ans1);
+    append_clause_instance(r, tail, l2->clause, l2, c2, &ans2);
+
+    history_tail h{&r->history};
+    push(&h, BINARY_RES_RULE);
+    push(&h, l1->clause->id);
+    if (flag(DETAILED_HISTORY))
+        push_position(&h, real_literal_index(l1));
+    push(&h, l2->clause->id);
+    if (flag(DETAILED_HISTORY))
+        push_position(&h, real_literal_index(l2));
+
+    if (flag(PROG_SYNTHESIS) && single_argument_answer(l1->clause) &&
+        single_argument_answer(l2->clause)) {
+        int first_is_negative = !l1->sign;
+        merge_answers(r, ans1, ans2, first_is_negative, first_is_negative ? a1 : a2,
+                      first_is_negative ? c1 : c2);
+    }
+    return r;
+}
+
+void resolve_binary(clause *given)
+{
+    clock_start(BINARY_TIME);
+    context *c1 = get_context();
+    c1->multiplier = GIVEN_MULT;
+    context *c2 = get_context();
+    c2->multiplier = PARTNER_MULT;
+    for (literal *l = given->literals; l; l = l->next) {
+        if (lit_type(l) == ANSWER_LIT)
+            continue;
+        fpa_table *index = l->sign ? clash_neg_index : clash_pos_index;
+        fpa_tree *q = fpa_build_query(l->atom, QUERY_UNIFY, parm(FPA_LITERALS), index);
+        for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+            trail *tr = nullptr;
+            if (!unify(l->atom, c1, a, c2, &tr))
+                continue;
+            clause *r = build_binary_resolvent(l->atom, c1, a, c2);
+            undo_trail(tr);
+            hand_over(r, given, BINARY_RES_RULE);
+        }
+    }
+    free_context(c2);
+    free_context(c1);
+    clock_stop(BINARY_TIME);
+}
+
+void resolve_hyper(clause *given)
+{
+    resolve_hyper_kind(given, 0);
+}
+
+void resolve_neg_hyper(clause *given)
+{
+    resolve_hyper_kind(given, 1);
+}
+
+clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
+                              clause *nucleus, context *given_context, literal *given_rest,
+                              literal *given_literal, int rule, int given_position,
+                              int target_position)
+{
+    clause *r = get_clause();
+    literal **tail = &r->literals;
+    for (const literal *l = given_rest; l; l = l->next)
+        tail = append_instance(r, tail, l, given_context);
+    for (const literal *l = nucleus_rest; l; l = l->next)
+        tail = append_instance(r, tail, l, nucleus_context);
+    for (const clash_nd *n = first; n; n = n->next) {
+        if (n->is_evaluable)
+            continue;
+        const literal *acc = literal_of(n->sat_atom);
+        for (const literal *l = acc->clause->literals; l; l = l->next)
+            if (l != acc)
+                tail = append_instance(r, tail, l, n->sat_context);
+    }
+
+    int proof_positions = flag(BUILD_PROOF_OBJECT) && rule != UR_RES_RULE;
+    int ur_target = flag(BUILD_PROOF_OBJECT) && rule == UR_RES_RULE;
+    int placed = given_literal && flag(ORDER_HISTORY) && given_position != 0;
+    history_tail h{&r->history};
+    push(&h, rule);
+    if (given_literal && !placed) {
+        push(&h, given_literal->clause->id);
+        if (ur_target)
+            push_position(&h, target_position);
+    }
+    push(&h, nucleus->id);
+    if (ur_target && !(given_literal && !placed))
+        push_position(&h, target_position);
+    int k = 1;
+    for (const clash_nd *n = first; n; n = n->next, k++) {
+        if (placed && given_position == k) {
+            push(&h, given_literal->clause->id);
+            if (proof_positions)
+                push_position(&h, literal_number(given_literal));
+        }
+        if (n->is_evaluable) {
+            push(&h, EVAL_RULE);
+            continue;
+        }
+        const literal *acc = literal_of(n->sat_atom);
+        push(&h, acc->clause->id);
+        if (proof_positions)
+            push_position(&h, literal_number(acc));
+    }
+    if (placed && given_position == k) {
+        push(&h, given_literal->clause->id);
+        if (proof_positions)
+            push_position(&h, literal_number(given_literal));
+    }
+    return r;
+}
+
+void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
+               clause *nucleus, context *given_context, literal *given_rest,
+               literal *given_literal, int (*satellite_filter)(const clause *), int rule,
+               int given_position, int target_position)
+{
+    const clause *given = given_literal ? given_literal->clause : nucleus;
+    int check_order = flag(ORDER_HYPER) && rule != UR_RES_RULE;
+    clash_nd *n = first;
+    if (!n) {
+        hand_over(build_clash_resolvent(first, nucleus_context, nucleus_rest, nucleus,
+                                        given_context, given_rest, given_literal, rule,
+                                        given_position, target_position),
+                  given, rule);
+        return;
+    }
+    int entering = 1;
+    while (n) {
+        if (entering)
+            enter_node(n, nucleus_context);
+        if (!next_choice(n, nucleus_context, satellite_filter, check_order)) {
+            n = n->prev;
+            entering = 0;
+        } else if (n->next) {
+            n = n->next;
+            entering = 1;
+        } else {
+            hand_over(build_clash_resolvent(first, nucleus_context, nucleus_rest, nucleus,
+                                            given_context, given_rest, given_literal, rule,
+                                            given_position, target_position),
+                      given, rule);
+            entering = 0;
+        }
+    }
 }
 
 } // namespace tarlo

@@ -1,13 +1,130 @@
 // Proof extraction and printing.
 #include "proof/proof.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "clause/clause.h"
+#include "clause/clause_io.h"
+#include "clause/lists.h"
 #include "core/pool.h"
+#include "core/term.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/stats.h"
 
 namespace tarlo {
 
 namespace {
 
 typed_pool<ans_lit_node, POOL_ANS_LIT_NODE> ans_lit_node_pool;
+
+// Where a history walk stands with respect to a leading factor step.
+enum walk_state {
+    AT_FIRST_ITEM,
+    IN_STEPS,
+    FACTOR_PARENT_NEXT, // the history began with factor; its parent id comes next
+    FACTOR_LITERALS     // plain values after factor's parent are literal numbers
+};
+
+// The next parent id of a history walk, or -1 at its end. Position groups and rule
+// codes are passed over, and so are the literal numbers after a factor's parent.
+int next_parent(const int_ptr **hp, walk_state *state)
+{
+    const int_ptr *h = *hp;
+    while (h) {
+        int v = h->i;
+        h = h->next;
+        if (v < -999) {
+            for (int n = -(v + 1000); n > 0 && h; n--)
+                h = h->next;
+            continue;
+        }
+        if (v < 0) {
+            *state = *state == AT_FIRST_ITEM && v == FACTOR_RULE ? FACTOR_PARENT_NEXT : IN_STEPS;
+            continue;
+        }
+        if (*state == FACTOR_LITERALS)
+            continue;
+        *state = *state == FACTOR_PARENT_NEXT ? FACTOR_LITERALS : IN_STEPS;
+        *hp = h;
+        return v;
+    }
+    *hp = nullptr;
+    return -1;
+}
+
+// The level entry of a clause whose ancestors are still being collected.
+constexpr int LEVEL_IN_PROGRESS = INT_MIN;
+
+// One clause whose parents are being collected.
+struct collect_frame {
+    clause *c;
+    const int_ptr *h;
+    walk_state state;
+    int max;
+    int_ptr *level;
+};
+
+// Reused between proofs; a derivation can be far deeper than the call stack allows.
+std::vector<collect_frame> collect_stack;
+
+// The level entry of c in the lists, inserted (in progress) at its place by id when c
+// is not there yet; *added tells which.
+int_ptr *proof_entry(clause *c, clause_ptr **proof_list, int_ptr **level_list, bool *added)
+{
+    clause_ptr **pp = proof_list;
+    int_ptr **lp = level_list;
+    while (*pp && (*pp)->c->id < c->id) {
+        pp = &(*pp)->next;
+        lp = &(*lp)->next;
+    }
+    if (*pp && (*pp)->c->id == c->id) {
+        *added = false;
+        return *lp;
+    }
+    clause_ptr *p = get_clause_ptr();
+    p->c = c;
+    p->next = *pp;
+    *pp = p;
+    int_ptr *l = new_int_ptr();
+    l->i = LEVEL_IN_PROGRESS;
+    l->next = *lp;
+    *lp = l;
+    *added = true;
+    return l;
+}
+
+bool starts_with_new_demod(const clause *c)
+{
+    return c->history && c->history->i == NEW_DEMOD_RULE;
+}
+
+// Whether d is the demodulator copied from c.
+bool is_demodulator_copy_of(const clause *d, const clause *c)
+{
+    return starts_with_new_demod(d) && d->history->next && d->history->next->i == c->id;
+}
+
+void free_level_list(int_ptr *l)
+{
+    while (l) {
+        int_ptr *next = l->next;
+        free_int_ptr(l);
+        l = next;
+    }
+}
+
+const char *user_name()
+{
+    if (struct passwd *pw = getpwuid(getuid()); pw && pw->pw_name)
+        return pw->pw_name;
+    return "???";
+}
 
 } // namespace
 
@@ -19,6 +136,118 @@ ans_lit_node *get_ans_lit_node()
 void free_ans_lit_node(ans_lit_node *p)
 {
     ans_lit_node_pool.put(p);
+}
+
+int collect_proof(clause *c, clause_ptr **proof_list, int_ptr **level_list)
+{
+    bool added;
+    int_ptr *entry = proof_entry(c, proof_list, level_list, &added);
+    if (!added)
+        return entry->i;
+
+    // Depth first over the parents in history order, as a recursion would go, so
+    // that warnings come out in the same order.
+    std::size_t base = collect_stack.size();
+    collect_stack.push_back({c, c->history, AT_FIRST_ITEM, -1, entry});
+    int result = 0;
+    while (collect_stack.size() > base) {
+        collect_frame &f = collect_stack.back();
+        int id = next_parent(&f.h, &f.state);
+        if (id >= 0) {
+            clause *p = find_clause(id);
+            if (!p) {
+                std::printf("WARNING, clause %d not found, proof is incomplete.\n", id);
+                continue;
+            }
+            int_ptr *pe = proof_entry(p, proof_list, level_list, &added);
+            if (!added) {
+                // Collected already; one still in progress (a cycle) adds nothing.
+                if (pe->i != LEVEL_IN_PROGRESS && pe->i > f.max)
+                    f.max = pe->i;
+                continue;
+            }
+            collect_stack.push_back({p, p->history, AT_FIRST_ITEM, -1, pe});
+            continue;
+        }
+        int level;
+        if (!f.c->history)
+            level = 0;
+        else
+            level = starts_with_new_demod(f.c) ? f.max : f.max + 1;
+        f.level->i = level;
+        collect_stack.pop_back();
+        if (collect_stack.size() > base) {
+            collect_frame &up = collect_stack.back();
+            if (level > up.max)
+                up.max = level;
+        } else {
+            result = level;
+        }
+    }
+    return result;
+}
+
+int proof_tree_weight(const clause *c)
+{
+    // The same count as the clause model's leaf count, which remembers shared
+    // sub-proofs within one call instead of walking them again, and stops at INT_MAX.
+    return leaf_count(c);
+}
+
+void proof_notice_to(std::FILE *fp, const clause *e, long long user_ms)
+{
+    if (stats[EMPTY_CLAUSE_COUNT] == 1)
+        std::fprintf(fp, "\n");
+    if (user_ms > 10000)
+        std::fprintf(fp, "%c-- HEY %s, WE HAVE A PROOF!! -- ", alert_char, user_name());
+    else
+        std::fprintf(fp, "%c-------- PROOF -------- ", alert_char);
+    if (e->literals)
+        print_clause(fp, e);
+    else
+        std::fprintf(fp, "\n");
+}
+
+void proof_notice(const clause *e)
+{
+    proof_notice_to(stderr, e, user_cpu_ms());
+}
+
+void print_proof(std::FILE *fp, clause *e)
+{
+    clause_ptr *proof = nullptr;
+    int_ptr *levels = nullptr;
+    int level = collect_proof(e, &proof, &levels);
+
+    int length = 0;
+    for (const clause_ptr *p = proof; p; p = p->next)
+        if (p->c->history && !starts_with_new_demod(p->c))
+            length++;
+
+    proof_notice(e);
+
+    std::fprintf(fp, "Length of proof is %d.", length - 1);
+    std::fprintf(fp, "  Level of proof is %d.", level - 1);
+    if (flag(PROOF_WEIGHT))
+        std::fprintf(fp, "  Weight of proof is %d.", proof_tree_weight(e));
+    std::fprintf(fp, "\n\n---------------- PROOF ----------------\n\n");
+
+    for (const clause_ptr *p = proof; p; p = p->next) {
+        // A unit and the demodulator made from it are shown as one line.
+        if (p->next && is_demodulator_copy_of(p->next->c, p->c)) {
+            std::fprintf(fp, "%d,", p->next->c->id);
+            print_clause(fp, p->c);
+            p = p->next;
+        } else {
+            print_clause(fp, p->c);
+        }
+    }
+
+    std::fprintf(fp, "\n------------ end of proof -------------\n\n");
+    std::fflush(fp);
+
+    free_clause_ptr_list(proof);
+    free_level_list(levels);
 }
 
 } // namespace tarlo

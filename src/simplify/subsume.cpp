@@ -1,13 +1,151 @@
-// Subsumption.
+// Subsumption between a new or newly kept clause and the kept clauses, and unit
+// conflict.
 #include "simplify/subsume.h"
 
+#include <cstdio>
+
+#include "clause/clause.h"
+#include "clause/lists.h"
 #include "core/pool.h"
+#include "core/term.h"
+#include "index/fpa.h"
+#include "index/is_tree.h"
+#include "inference/resolve.h"
+#include "options/options.h"
+#include "search/stats.h"
+#include "search/stop.h"
+#include "unify/context.h"
+#include "unify/unify.h"
 
 namespace tarlo {
 
 namespace {
 
 typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
+
+// The first literal of c that is not an answer literal, or null.
+literal *first_real_literal(const clause *c)
+{
+    literal *l = c->literals;
+    while (l && is_answer(l))
+        l = l->next;
+    return l;
+}
+
+// Depth-first search: every real literal of s from ls on, except done (the entry
+// literal, already matched), matched in ctx onto some literal of t with its sign.
+// Bindings of a success stay on *tr; a failure leaves *tr as it was. Skipping one
+// literal by identity plays the part of the per-position marks, so any number of
+// answer literals in s is fine.
+int match_rest(const literal *ls, const literal *done, const clause *t, context *ctx, trail **tr)
+{
+    while (ls && (ls == done || is_answer(ls)))
+        ls = ls->next;
+    if (!ls)
+        return 1;
+    const term *atom = ls->atom;
+    for (const literal *lt = t->literals; lt; lt = lt->next) {
+        // Atoms are never variables, so the symbol decides at once.
+        if (lt->sign != ls->sign || lt->atom->sym_num != atom->sym_num)
+            continue;
+        trail *mark = *tr;
+        if (match(ls->atom, ctx, lt->atom, tr)) {
+            if (match_rest(ls->next, done, t, ctx, tr))
+                return 1;
+            undo_trail_to(*tr, mark);
+            *tr = mark;
+        }
+    }
+    return 0;
+}
+
+// Whether s subsumes t, given that s's literal entry already matches onto a literal of
+// t with the bindings in ctx. The search's own bindings are undone; the entry's stay.
+int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, context *ctx)
+{
+    trail *tr = nullptr;
+    int ok = match_rest(s->literals, entry, t, ctx, &tr);
+    undo_trail(tr);
+    return ok;
+}
+
+// Whether a forward candidate, retrieved through its literal dl, is to be tried: only
+// from its first real literal (every subsumer is reached through that one) and, under
+// factor, only with at most n real literals. Ends the run past the literal limit.
+bool worth_trying(const literal *dl, int n)
+{
+    const clause *d = dl->clause;
+    int total = real_literal_total(d);
+    if (total > MAX_LITS)
+        abnormal_end("forward_subsume, MAX_LITS too small.");
+    if (first_real_literal(d) != dl)
+        return false;
+    return !(flag(FACTOR) && total > n);
+}
+
+// After d has been found to subsume c: whether it stands under ancestor_subsume,
+// counting a refusal.
+bool ancestor_stands(clause *d, clause *c)
+{
+    if (!flag(ANCESTOR_SUBSUME))
+        return true;
+    number_variables(c);
+    if (ancestor_allows(d, c))
+        return true;
+    stats[ANCESTOR_KEPT_COUNT]++;
+    return false;
+}
+
+clause *forward_by_tree(clause *c, context *ctx, int n)
+{
+    for (literal *l = c->literals; l; l = l->next) {
+        // No answer atom is in a tree, and no stored real atom can match one.
+        if (is_answer(l))
+            continue;
+        is_tree *root = l->sign ? pos_is_tree : neg_is_tree;
+        if (!root)
+            continue;
+        fsub_pos *pos = nullptr;
+        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
+             a = is_next_candidate(nullptr, ctx, root, &pos)) {
+            literal *dl = static_cast<literal *>(a->contained_in);
+            if (!worth_trying(dl, n))
+                continue;
+            clause *d = dl->clause;
+            if (!subsumes_from_entry(d, dl, c, ctx) || !ancestor_stands(d, c))
+                continue;
+            is_cancel_retrieval(pos, ctx);
+            return d;
+        }
+    }
+    return nullptr;
+}
+
+clause *forward_by_fpa(clause *c, context *ctx, int n)
+{
+    for (literal *l = c->literals; l; l = l->next) {
+        if (is_answer(l))
+            continue;
+        fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
+        fpa_tree *q = fpa_build_query(l->atom, QUERY_GENERALIZATIONS, parm(FPA_LITERALS), index);
+        for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+            literal *dl = static_cast<literal *>(a->contained_in);
+            if (!worth_trying(dl, n))
+                continue;
+            trail *tr = nullptr;
+            if (!match(a, ctx, l->atom, &tr))
+                continue;
+            clause *d = dl->clause;
+            int ok = subsumes_from_entry(d, dl, c, ctx);
+            undo_trail(tr);
+            if (!ok || !ancestor_stands(d, c))
+                continue;
+            fpa_discard_query(q);
+            return d;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -19,6 +157,100 @@ fsub_pos *get_fsub_pos()
 void free_fsub_pos(fsub_pos *p)
 {
     fsub_pos_pool.put(p);
+}
+
+clause *forward_subsume(clause *c)
+{
+    if (flag(PROPOSITIONAL))
+        return find_ordered_subsumer(c);
+    context *ctx = get_context();
+    int n = flag(FACTOR) ? real_literal_total(c) : 0;
+    clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n) : forward_by_tree(c, ctx, n);
+    free_context(ctx);
+    return d;
+}
+
+clause_ptr *back_subsume(clause *c)
+{
+    int m = real_literal_total(c);
+    if (m > MAX_LITS)
+        abnormal_end("back_subsume, MAX_LITS too small.");
+    context *ctx = get_context();
+    literal *l = first_real_literal(c);
+    if (!l) {
+        std::printf("\nNOTE: back_subsume called with empty clause.\n");
+        free_context(ctx);
+        return nullptr;
+    }
+    clause_ptr *found = nullptr;
+    fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
+    fpa_tree *q = fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
+    for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+        clause *d = static_cast<literal *>(a->contained_in)->clause;
+        if (d == c)
+            continue;
+        if (flag(FACTOR) && m > real_literal_total(d))
+            continue;
+        trail *tr = nullptr;
+        if (!match(l->atom, ctx, a, &tr))
+            continue;
+        int ok = subsumes_from_entry(c, l, d, ctx);
+        undo_trail(tr);
+        if (!ok)
+            continue;
+        if (flag(ANCESTOR_SUBSUME) && !ancestor_allows(c, d))
+            continue;
+        insert_by_id(d, &found);
+    }
+    free_context(ctx);
+    return found;
+}
+
+int ancestor_allows(clause *s, clause *t)
+{
+    if (!clause_subsumes(t, s))
+        return 1;
+    if (flag(PROOF_WEIGHT))
+        return leaf_count(t) >= leaf_count(s);
+    return derivation_length(t) >= derivation_length(s);
+}
+
+clause_ptr *find_unit_conflicts(clause *c)
+{
+    context *c1 = get_context();
+    c1->multiplier = 0;
+    context *c2 = get_context();
+    c2->multiplier = 1;
+    clause_ptr *result = nullptr;
+    clause_ptr **tail = &result;
+    literal *l = first_real_literal(c);
+    if (l) {
+        fpa_table *index = l->sign ? neg_lit_index : pos_lit_index;
+        fpa_tree *q = fpa_build_query(l->atom, QUERY_UNIFY, parm(FPA_LITERALS), index);
+        for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+            literal *dl = static_cast<literal *>(a->contained_in);
+            if (real_literal_total(dl->clause) != 1)
+                continue;
+            trail *tr = nullptr;
+            if (!unify(l->atom, c1, a, c2, &tr))
+                continue;
+            clause *e = build_binary_resolvent(l->atom, c1, a, c2);
+            undo_trail(tr);
+            merge_duplicate_literals(e);
+            clause_ptr *p = get_clause_ptr();
+            p->c = e;
+            *tail = p;
+            tail = &p->next;
+            stats[EMPTY_CLAUSE_COUNT]++;
+            if (parm(MAX_PROOFS) != -1 && stats[EMPTY_CLAUSE_COUNT] >= parm(MAX_PROOFS)) {
+                fpa_discard_query(q);
+                break;
+            }
+        }
+    }
+    free_context(c1);
+    free_context(c2);
+    return result;
 }
 
 } // namespace tarlo

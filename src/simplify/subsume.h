@@ -1,5 +1,6 @@
-// Forward and back subsumption and unit conflict. Owns the fsub_pos pool, the
-// state records of running subsumption-tree retrievals.
+// Forward and back subsumption, the ancestor_subsume refinement and unit conflict.
+// Owns the fsub_pos pool, the state records of running subsumption-tree retrievals.
+// Bumps "cl not subsumed due to ancestor_subsume" and "empty clauses".
 #pragma once
 
 #include "core/forward.h"
@@ -16,5 +17,21 @@ struct fsub_pos {
 fsub_pos *get_fsub_pos();
 // Returns the state record to its pool (its choice points are the caller's).
 void free_fsub_pos(fsub_pos *p);
+
+// Forward subsumption: the first kept clause found that subsumes the new (unindexed)
+// clause c, or null. Under propositional, find_ordered_subsumer(c). Abnormal end for
+// a candidate with more than MAX_LITS real literals.
+clause *forward_subsume(clause *c);
+// Back subsumption: the kept clauses other than the kept clause c that c subsumes,
+// each once, by decreasing id (the caller frees the nodes). Abnormal end when c has
+// more than MAX_LITS real literals; a NOTE on standard output and null when it has none.
+clause_ptr *back_subsume(clause *c);
+// Whether subsumer s may delete subsumed t under ancestor_subsume: always for a
+// proper subsumption; between equivalent clauses only when t's derivation (leaf count
+// under proof_weight) is not shorter than s's.
+int ancestor_allows(clause *s, clause *t);
+// The empty clauses of the unit c (one real literal) with each complementary kept unit,
+// in the order found, counted in "empty clauses"; stops at max_proofs.
+clause_ptr *find_unit_conflicts(clause *c);
 
 } // namespace tarlo

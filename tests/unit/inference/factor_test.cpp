@@ -1,0 +1,204 @@
+// Factors of a clause in cursor order, factor simplification, and the factoring
+// inference handing its factors to the pipeline.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clause/clause.h"
+#include "clause/integrate.h"
+#include "clause/lists.h"
+#include "core/term.h"
+#include "inference/factor.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/stats.h"
+#include "unit/simplify/subsume_support.h"
+
+namespace tarlo {
+namespace {
+
+using namespace subsume_test;
+
+class FactorTest : public indexed_clauses {};
+
+int position_of(const clause *c, const literal *l)
+{
+    int i = 0;
+    for (const literal *k = c->literals; k; k = k->next, i++)
+        if (k == l)
+            return i;
+    return -1;
+}
+
+// The body of a factor with its variables renumbered from x: factors are equal up to
+// the names of their variables.
+std::string renumbered_body(clause *f)
+{
+    number_variables(f);
+    return body(f);
+}
+
+TEST_F(FactorTest, FactorsComeInPairOrder)
+{
+    struct step {
+        const char *factor;
+        int l1, l2; // cursor positions (from 0) after the step
+    };
+    struct row {
+        const char *text;
+        std::vector<step> steps;
+    };
+    const row rows[] = {
+        {"P(x) | P(a) | Q(x).", {{"P(a) | Q(a)", 0, 1}}},
+        {"P(x) | P(y).", {{"P(x)", 0, 1}}},
+        {"P(x) | -P(a).", {}},
+        {"P(x, a) | P(b, y) | P(b, a).",
+         {{"P(b,a) | P(b,a)", 0, 1}, {"P(b,a) | P(b,x)", 0, 2}, {"P(x,a) | P(b,a)", 1, 2}}},
+        {"Q(a) | P(x) | P(f(x)).", {}},
+        // Answer literals take part.
+        {"$ANS(x) | P(x) | $ANS(a).", {{"$ANS(a) | P(a)", 0, 2}}},
+        {"-P(x) | Q | -P(f(y)) | -P(f(a)).",
+         {{"-P(f(x)) | Q | -P(f(a))", 0, 2},
+          {"-P(f(a)) | Q | -P(f(x))", 0, 3},
+          {"-P(x) | Q | -P(f(a))", 2, 3}}},
+        {"P(x, y) | P(y, f(x)).", {}},
+    };
+    for (const row &r : rows) {
+        clause *c = fresh(r.text);
+        std::vector<long> before = working_objects();
+        literal *l1 = nullptr;
+        literal *l2 = nullptr;
+        std::size_t n = 0;
+        for (clause *f; (f = next_factor(c, &l1, &l2)) != nullptr; n++) {
+            ASSERT_LT(n, r.steps.size()) << r.text;
+            EXPECT_EQ(f->id, 0);
+            EXPECT_EQ(f->history, nullptr);
+            EXPECT_EQ(f->owner_list, nullptr);
+            EXPECT_EQ(position_of(c, l1), r.steps[n].l1) << r.text;
+            EXPECT_EQ(position_of(c, l2), r.steps[n].l2) << r.text;
+            for (literal *l = f->literals; l; l = l->next) {
+                EXPECT_EQ(l->clause, f);
+                EXPECT_EQ(l->atom->contained_in, l);
+            }
+            EXPECT_EQ(renumbered_body(f), r.steps[n].factor) << r.text;
+            free_unintegrated_clause(f);
+        }
+        EXPECT_EQ(n, r.steps.size()) << r.text;
+        // Exhausted, the cursor stays put and nothing more comes.
+        EXPECT_EQ(next_factor(c, &l1, &l2), nullptr);
+        EXPECT_EQ(working_objects(), before) << r.text;
+        free_unintegrated_clause(c);
+    }
+}
+
+TEST_F(FactorTest, FactorKeepsLiteralTypesAndOrientationOfKeptLiterals)
+{
+    clause *c = fresh("f(x) = a | $ANS(x) | f(b) = y | -R(x, y).");
+    term *first = c->literals->atom;
+    term *third = c->literals->next->next->atom;
+    first->flags = ORIENTED_EQ_BIT | SCRATCH_BIT;
+    third->flags = 0;
+    ASSERT_EQ(first->var_num, POS_EQUALITY);
+    literal *l1 = nullptr;
+    literal *l2 = nullptr;
+    clause *f = next_factor(c, &l1, &l2);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(body(f), "f(b)=a | $ANS(b) | -R(b,a)");
+    const literal *fl = f->literals;
+    EXPECT_EQ(fl->atom->var_num, POS_EQUALITY);
+    EXPECT_EQ(fl->atom->flags, ORIENTED_EQ_BIT); // the scratch mark is not copied
+    EXPECT_EQ(fl->next->atom->var_num, ANSWER_LIT);
+    EXPECT_EQ(fl->next->next->atom->var_num, PLAIN_ATOM);
+    EXPECT_EQ(fl->next->next->sign, 0);
+    free_unintegrated_clause(f);
+    // The orientation comes from the kept literal only.
+    first->flags = 0;
+    third->flags = ORIENTED_EQ_BIT;
+    l1 = l2 = nullptr;
+    f = next_factor(c, &l1, &l2);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->literals->atom->flags, 0);
+    free_unintegrated_clause(f);
+    free_unintegrated_clause(c);
+}
+
+TEST_F(FactorTest, SimplificationReplacesClauseBySubsumingFactors)
+{
+    struct row {
+        const char *text;
+        int count;
+        const char *result;
+    };
+    const row rows[] = {
+        {"P(x) | P(y).", 1, "P(x)"},
+        {"P(x) | P(y) | P(z).", 2, "P(x)"},
+        {"P(x) | P(a).", 1, "P(a)"},
+        {"P(x) | P(a) | Q(x).", 0, "P(x) | P(a) | Q(x)"},
+        // The first factor, P(y) | Q(y) | Q(y), subsumes; so does the factor of
+        // the new clause.
+        {"P(x) | Q(x) | P(y) | Q(y).", 2, "P(x) | Q(x)"},
+        {"P(x) | -P(a).", 0, "P(x) | -P(a)"},
+        {"P(x, y) | P(y, x) | Q(x).", 0, "P(x,y) | P(y,x) | Q(x)"},
+    };
+    for (int detailed : {0, 1}) {
+        Flags[DETAILED_HISTORY].val = detailed;
+        for (const row &r : rows) {
+            std::vector<long> before = working_objects();
+            clause *c = fresh(r.text);
+            clause_io_test::set_history(c, {BINARY_RES_RULE, 7, 8});
+            EXPECT_EQ(factor_simplify(c), r.count) << r.text;
+            EXPECT_EQ(renumbered_body(c), r.result) << r.text;
+            for (literal *l = c->literals; l; l = l->next) {
+                EXPECT_EQ(l->clause, c);
+                EXPECT_EQ(l->atom->contained_in, l);
+            }
+            std::vector<int> expected{BINARY_RES_RULE, 7, 8};
+            if (detailed)
+                expected.insert(expected.end(), static_cast<std::size_t>(r.count),
+                                FACTOR_SIMP_RULE);
+            EXPECT_EQ(history(c), expected) << r.text;
+            free_unintegrated_clause(c);
+            EXPECT_EQ(working_objects(), before) << r.text;
+        }
+    }
+}
+
+TEST_F(FactorTest, InferenceHandsEachFactorToThePipeline)
+{
+    // The new clause would be subsumed by its parent; keep forward subsumption out of
+    // the way to see what arrives.
+    Flags[FOR_SUB].val = 0;
+    Flags[FACTOR].val = 1;
+    for (int detailed : {0, 1}) {
+        Flags[DETAILED_HISTORY].val = detailed;
+        clause *c = keep("R | P(x) | P(a) | Q(x).");
+        long generated = stats[GENERATED_COUNT];
+        long factors = stats[FACTORS_GENERATED];
+        clock_start(POST_PROC_TIME);
+        clock_start(FACTOR_TIME);
+        testing::internal::CaptureStdout();
+        factor_clause(c, sos);
+        std::string out = testing::internal::GetCapturedStdout();
+        clock_stop(FACTOR_TIME);
+        clock_stop(POST_PROC_TIME);
+        EXPECT_EQ(out.find("WARNING"), std::string::npos) << out;
+        EXPECT_EQ(stats[GENERATED_COUNT], generated + 1);
+        EXPECT_EQ(stats[FACTORS_GENERATED], factors + 1);
+        clause *f = sos->last;
+        ASSERT_NE(f, c);
+        adopt(f);
+        EXPECT_GT(f->id, c->id);
+        EXPECT_EQ(body(f), "R | P(a) | Q(a)");
+        std::vector<int> expected{FACTOR_RULE, c->id};
+        if (detailed) {
+            // Real literal numbers of the two literals, after the parent id.
+            expected.push_back(2);
+            expected.push_back(3);
+        }
+        EXPECT_EQ(history(f), expected);
+    }
+}
+
+} // namespace
+} // namespace tarlo

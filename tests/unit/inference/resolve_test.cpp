@@ -1,0 +1,939 @@
+// Binary, hyper and negative hyper resolution: exact conclusions, their order and
+// histories on small clause sets, the clash engine's backtracking, and the
+// candidates of the clash indexes compared with a plain scan over usable.
+#include "inference/resolve.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "clause/clause.h"
+#include "clause/integrate.h"
+#include "clause/lists.h"
+#include "core/pool.h"
+#include "core/symbols.h"
+#include "core/term.h"
+#include "index/fpa.h"
+#include "index/imd_tree.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/stats.h"
+#include "unify/context.h"
+#include "unify/unify.h"
+#include "unit/clause/clause_io_support.h"
+#include "unit/clause/clause_test_support.h"
+
+namespace tarlo {
+namespace {
+
+using clause_io_test::init_clause_io;
+using clause_io_test::parse_clause;
+using clause_io_test::printed;
+using clause_io_test::set_history;
+using clause_test::live_objects;
+using clause_test::saved_state;
+using clause_test::set_flag;
+
+// What the sink received, and whether the rule's clock was stopped meanwhile.
+struct caught {
+    clause *c;
+    bool clock_running;
+};
+std::vector<caught> *catcher = nullptr;
+int watched_clock = BINARY_TIME;
+
+void catch_resolvent(clause *c)
+{
+    catcher->push_back({c, clocks[watched_clock].start_sec != -1});
+}
+
+int always_hot()
+{
+    return 1;
+}
+
+// A stand-in for demodulation in the evaluable-literal tests: $LT(m, n) on integer
+// constants becomes $T or $F; anything else stays as it is.
+term *test_eval(term *t)
+{
+    if (t->kind != COMPLEX || std::string(symbol_name(t->sym_num)) != "$LT")
+        return t;
+    term *a = t->first_arg->arg;
+    term *b = t->first_arg->next_arg->arg;
+    if (a->kind != NAME || b->kind != NAME)
+        return t;
+    int less = std::atoi(symbol_name(a->sym_num)) < std::atoi(symbol_name(b->sym_num));
+    term *r = new_term();
+    r->kind = NAME;
+    r->sym_num = static_cast<unsigned short>(find_or_add_symbol(less ? "$T" : "$F", 0));
+    zap_term(t);
+    return r;
+}
+
+class ResolveTest : public testing::Test {
+  protected:
+    saved_state state;
+    std::vector<clause *> in_usable;
+    std::vector<caught> out;
+    fpa_table *saved_pos = nullptr;
+    fpa_table *saved_neg = nullptr;
+    void (*saved_sink)(clause *) = nullptr;
+    int (*saved_hot)() = nullptr;
+    term *(*saved_eval)(term *) = nullptr;
+    int saved_seen = 0;
+    std::vector<long> live_before;
+
+    void SetUp() override
+    {
+        init_clause_io();
+        // Both are on by default; the tests that need them set them.
+        set_flag(DETAILED_HISTORY, 0);
+        set_flag(ORDER_HYPER, 0);
+        saved_pos = clash_pos_index;
+        saved_neg = clash_neg_index;
+        clash_pos_index = fpa_new_table();
+        clash_neg_index = fpa_new_table();
+        saved_sink = resolvent_sink;
+        saved_hot = hot_inference_test;
+        saved_eval = imd_condition_normal_form;
+        saved_seen = evaluable_symbols_seen;
+        resolvent_sink = catch_resolvent;
+        hot_inference_test = nullptr;
+        catcher = &out;
+    }
+
+    void TearDown() override
+    {
+        drop_conclusions();
+        clear_usable();
+        EXPECT_EQ(fpa_check_table(clash_pos_index, stderr), 0);
+        EXPECT_EQ(fpa_check_table(clash_neg_index, stderr), 0);
+        clash_pos_index = saved_pos;
+        clash_neg_index = saved_neg;
+        resolvent_sink = saved_sink;
+        hot_inference_test = saved_hot;
+        imd_condition_normal_form = saved_eval;
+        evaluable_symbols_seen = saved_seen;
+        catcher = nullptr;
+    }
+
+    void clear_usable()
+    {
+        for (clause *c : in_usable) {
+            unindex_clash_literals(c);
+            remove_clause(c);
+            cl_del_int(c);
+        }
+        in_usable.clear();
+    }
+
+    // A clause of usable, integrated and in the clash indexes, as the loop leaves
+    // every given clause before the rules run.
+    clause *usable_clause(const std::string &text)
+    {
+        clause *c = parse_clause(text);
+        cl_integrate(c);
+        index_clash_literals(c);
+        append_clause(usable, c);
+        in_usable.push_back(c);
+        return c;
+    }
+
+    // The conclusions, variables renumbered as the pipeline does first, printed.
+    std::vector<std::string> texts()
+    {
+        std::vector<std::string> v;
+        for (const caught &k : out) {
+            number_variables(k.c);
+            v.push_back(printed(k.c));
+        }
+        return v;
+    }
+
+    void drop_conclusions()
+    {
+        for (const caught &k : out)
+            free_unintegrated_clause(k.c);
+        out.clear();
+    }
+
+    // Objects in use now, to compare after a rule ran.
+    void snapshot() { live_before = live_objects(); }
+    // After the conclusions are gone, every pooled object the rule took is back
+    // (contexts, trail entries, clash nodes, retrieval trees, rest lists, instances).
+    void expect_pools_balanced()
+    {
+        drop_conclusions();
+        std::vector<long> now = live_objects();
+        for (int i = 0; i < POOL_TYPE_COUNT; i++)
+            EXPECT_EQ(now[i], live_before[i]) << "pool " << i;
+    }
+};
+
+std::string id(const clause *c)
+{
+    return std::to_string(c->id);
+}
+
+// ---------------------------------------------------------------- binary
+
+TEST_F(ResolveTest, BinaryResolventAndHistories)
+{
+    struct row {
+        int detailed;
+        const char *history; // with G and U for the ids
+    };
+    const row rows[] = {{0, "[binary,G,U]"}, {1, "[binary,G.1,U.1]"}};
+    for (const row &r : rows) {
+        set_flag(DETAILED_HISTORY, r.detailed);
+        clause *u = usable_clause("-P(a).");
+        clause *g = usable_clause("P(x) | Q(x).");
+        long gen = stats[GENERATED_COUNT];
+        long bin = stats[BINARY_RES_GENERATED];
+        resolve_binary(g);
+        std::string h = r.history;
+        h.replace(h.find('G'), 1, id(g));
+        h.replace(h.find('U'), 1, id(u));
+        EXPECT_EQ(texts(), std::vector<std::string>{"0 " + h + " Q(a).\n"});
+        EXPECT_EQ(stats[GENERATED_COUNT], gen + 1);
+        EXPECT_EQ(stats[BINARY_RES_GENERATED], bin + 1);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_FALSE(out[0].clock_running);
+        EXPECT_EQ(clocks[BINARY_TIME].start_sec, -1);
+        drop_conclusions();
+        clear_usable();
+    }
+}
+
+TEST_F(ResolveTest, BinaryDetailedHistoryCountsRealLiteralsOnly)
+{
+    // The answer literal in front does not count in the real literal index.
+    set_flag(DETAILED_HISTORY, 1);
+    clause *u = usable_clause("R(b) | $ANS(u) | -P(a,y).");
+    clause *g = usable_clause("$ANS(k) | Q(x) | P(x,b).");
+    resolve_binary(g);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [binary," + id(g) + ".2," + id(u) +
+                                                ".2] $ANS(k)|Q(a)|R(b)|$ANS(x).\n"});
+}
+
+TEST_F(ResolveTest, BinarySelfResolutionKeepsCopiesApart)
+{
+    clause *g = usable_clause("-P(x) | P(f(x)).");
+    snapshot();
+    resolve_binary(g);
+    ASSERT_EQ(out.size(), 2u);
+    // Before renumbering: the partner copy's variable is 64 (multiplier 1).
+    EXPECT_EQ(printed(out[0].c), "0 [binary," + id(g) + "," + id(g) + "] P(f(f(v64)))| -P(v64).\n");
+    std::string gg = id(g) + "," + id(g);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"0 [binary," + gg + "] P(f(f(x)))| -P(x).\n",
+                                                 "0 [binary," + gg + "] -P(x)|P(f(f(x))).\n"}));
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, BinaryPartnersInRetrievalOrderNewestFirst)
+{
+    clause *u1 = usable_clause("-P(a) | R(a).");
+    clause *u2 = usable_clause("-P(b).");
+    clause *u3 = usable_clause("-P(f(z)) | R(z).");
+    clause *u4 = usable_clause("-P(c).");
+    usable_clause("-Q(f(a)).");      // other predicate
+    clause *g = usable_clause("P(x) | -R(b).");
+    snapshot();
+    resolve_binary(g);
+    std::string G = id(g);
+    // P(x): the partners newest first; then -R(b) finds R(z) of u3 (u1's R(a)
+    // does not unify).
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "0 [binary," + G + "," + id(u4) + "] -R(b).\n",
+                           "0 [binary," + G + "," + id(u3) + "] -R(b)|R(x).\n",
+                           "0 [binary," + G + "," + id(u2) + "] -R(b).\n",
+                           "0 [binary," + G + "," + id(u1) + "] -R(b)|R(a).\n",
+                           "0 [binary," + G + "," + id(u3) + "] P(x)| -P(f(b)).\n",
+                       }));
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, BinaryAnswerLiteralsNeverResolve)
+{
+    usable_clause("-$ANS(x) | -Q(x).");
+    clause *g = usable_clause("$ANS(a) | R(a).");
+    resolve_binary(g);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(ResolveTest, BinaryHeatUnderHotInference)
+{
+    usable_clause("-P(a).");
+    clause *g = usable_clause("P(x).");
+    g->heat = 1;
+    resolve_binary(g);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].c->heat, 0);
+    drop_conclusions();
+    hot_inference_test = always_hot;
+    resolve_binary(g);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].c->heat, 2);
+}
+
+TEST_F(ResolveTest, ProgramSynthesisMergesAnswers)
+{
+    struct row {
+        const char *partner;
+        const char *given;
+        const char *body; // expected resolvent body, or with merging off
+        int synthesis;
+    };
+    const row rows[] = {
+        // The negative parent's answer goes in the then-branch either way round.
+        {"-P(y) | $ANS(b).", "P(x) | $ANS(a).", "$ANS(if(P(x),b,a))", 1},
+        {"P(x) | $ANS(a).", "-P(y) | $ANS(b).", "$ANS(if(P(x),b,a))", 1},
+        {"-P(f(y)) | $ANS(y).", "P(x) | $ANS(x).", "$ANS(if(P(f(x)),x,f(x)))", 1},
+        {"-P(y) | $ANS(b).", "P(x) | $ANS(a).", "$ANS(a)|$ANS(b)", 0},
+        // Two answer arguments, or two answer literals: no merging.
+        {"-P(y) | $ANS(b,c).", "P(x) | $ANS(a).", "$ANS(a)|$ANS(b,c)", 1},
+        {"-P(y) | $ANS(b) | $ANS(c).", "P(x) | $ANS(a).", "$ANS(a)|$ANS(b)|$ANS(c)", 1},
+    };
+    for (const row &r : rows) {
+        set_flag(PROG_SYNTHESIS, r.synthesis);
+        clause *u = usable_clause(r.partner);
+        clause *g = usable_clause(r.given);
+        resolve_binary(g);
+        EXPECT_EQ(texts(), std::vector<std::string>{"0 [binary," + id(g) + "," + id(u) + "] " +
+                                                    r.body + ".\n"})
+            << r.given << " with " << r.partner;
+        drop_conclusions();
+        clear_usable();
+    }
+}
+
+// ---------------------------------------------------------------- hyper
+
+TEST_F(ResolveTest, HyperGivenAsNucleus)
+{
+    clause *s1 = usable_clause("P(a).");
+    clause *s2 = usable_clause("Q(a).");
+    usable_clause("Q(b).");
+    usable_clause("-Q(a) | P(b)."); // not positive: never a satellite
+    clause *n = usable_clause("-P(x) | -Q(x) | R(x).");
+    watched_clock = HYPER_TIME;
+    snapshot();
+    long gen = stats[GENERATED_COUNT];
+    long hyp = stats[HYPER_RES_GENERATED];
+    resolve_hyper(n);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [hyper," + id(n) + "," + id(s1) + "," +
+                                                id(s2) + "] R(a).\n"});
+    EXPECT_EQ(stats[GENERATED_COUNT], gen + 1);
+    EXPECT_EQ(stats[HYPER_RES_GENERATED], hyp + 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(out[0].clock_running);
+    EXPECT_EQ(clocks[HYPER_TIME].start_sec, -1);
+    watched_clock = BINARY_TIME;
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, HyperGivenAsSatelliteAndOrderHistory)
+{
+    struct row {
+        int given_index; // which of the satellites is the given clause
+        int order_history;
+        int proof_object;
+        const char *history; // N nucleus, G given, S other satellite
+        const char *body;
+    };
+    // Given rest first, then nucleus rest, then the other satellite's rest.
+    const row rows[] = {
+        {0, 0, 0, "[hyper,G,N,S]", "R(a)|$ANS(k)"},
+        {0, 1, 0, "[hyper,N,G,S]", "R(a)|$ANS(k)"},
+        {1, 0, 0, "[hyper,G,N,S]", "$ANS(k)|R(a)"},
+        {1, 1, 0, "[hyper,N,S,G]", "$ANS(k)|R(a)"},
+        // The satellite with an answer literal in front clashes through literal 2.
+        {0, 1, 1, "[hyper,N,G.1,S.2]", "R(a)|$ANS(k)"},
+        {1, 1, 1, "[hyper,N,S.1,G.2]", "$ANS(k)|R(a)"},
+    };
+    for (const row &r : rows) {
+        set_flag(ORDER_HISTORY, r.order_history);
+        set_flag(BUILD_PROOF_OBJECT, r.proof_object);
+        clause *n = usable_clause("-P(x) | -Q(x) | R(x).");
+        const char *texts_[2] = {"P(a).", "$ANS(k) | Q(a)."};
+        clause *other = usable_clause(texts_[1 - r.given_index]);
+        clause *g = usable_clause(texts_[r.given_index]);
+        resolve_hyper(g);
+        std::string h = r.history;
+        h.replace(h.find('N'), 1, id(n));
+        h.replace(h.find('G'), 1, id(g));
+        h.replace(h.find('S'), 1, id(other));
+        EXPECT_EQ(texts(), std::vector<std::string>{"0 " + h + " " + r.body + ".\n"})
+            << r.given_index << r.order_history << r.proof_object;
+        drop_conclusions();
+        clear_usable();
+    }
+}
+
+TEST_F(ResolveTest, HyperUnitSatelliteWithoutNodesAndWithoutNucleus)
+{
+    clause *g0 = usable_clause("P(a).");
+    resolve_hyper(g0); // no nucleus in usable
+    EXPECT_TRUE(out.empty());
+
+    clause *n = usable_clause("-P(x) | Q(x) | $ANS(x).");
+    clause *g = usable_clause("P(b).");
+    snapshot();
+    resolve_hyper(g);
+    // No clash nodes: the resolvent comes at once, with the given P(b) only.
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"0 [hyper," + id(g) + "," + id(n) + "] Q(b)|$ANS(b).\n"});
+    drop_conclusions();
+    set_flag(ORDER_HISTORY, 1);
+    resolve_hyper(g);
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"0 [hyper," + id(n) + "," + id(g) + "] Q(b)|$ANS(b).\n"});
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, HyperEveryCombinationLastNodeFastest)
+{
+    clause *pa = usable_clause("P(a).");
+    clause *pb = usable_clause("P(b) | S(b).");
+    clause *qc = usable_clause("Q(c).");
+    clause *qd = usable_clause("Q(d).");
+    clause *n = usable_clause("-P(x) | T(x,y) | -Q(y).");
+    snapshot();
+    resolve_hyper(n);
+    std::string N = "0 [hyper," + id(n) + ",";
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           N + id(pb) + "," + id(qd) + "] T(b,d)|S(b).\n",
+                           N + id(pb) + "," + id(qc) + "] T(b,c)|S(b).\n",
+                           N + id(pa) + "," + id(qd) + "] T(a,d).\n",
+                           N + id(pa) + "," + id(qc) + "] T(a,c).\n",
+                       }));
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, HyperLaterNodesSeeEarlierBindings)
+{
+    // x is bound by the first satellite; the second node must then agree with it.
+    usable_clause("P(a)."); // binds x to a: then no Q(a, ...) follows
+    clause *pb = usable_clause("P(b).");
+    clause *qb = usable_clause("Q(b,z) | R(z).");
+    usable_clause("Q(c,c).");
+    clause *n = usable_clause("-P(x) | -Q(x,y) | W(x,y).");
+    snapshot();
+    resolve_hyper(n);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [hyper," + id(n) + "," + id(pb) + "," +
+                                                id(qb) + "] W(b,x)|R(x).\n"});
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, HyperGivenSatelliteAlsoSatisfiesOtherNodes)
+{
+    // The given clause is in usable, so it can also be the satellite of the other
+    // node; each of the two nucleus literals takes the given's role once.
+    clause *n = usable_clause("-P(x) | -P(y) | R(x,y).");
+    clause *g = usable_clause("P(a).");
+    set_flag(ORDER_HISTORY, 1);
+    snapshot();
+    resolve_hyper(g);
+    std::string h = "0 [hyper," + id(n) + "," + id(g) + "," + id(g) + "] R(a,a).\n";
+    EXPECT_EQ(texts(), (std::vector<std::string>{h, h}));
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, OrderHyperSatelliteLiteral)
+{
+    int sp = find_or_add_symbol("Pmx", 1);
+    int sq = find_or_add_symbol("Qmx", 1);
+    int old_p = symbol_entry(sp)->lex_val;
+    int old_q = symbol_entry(sq)->lex_val;
+    struct row {
+        int order_hyper;
+        int lex_p, lex_q;
+        bool through_p, through_q; // which literal of the satellite may clash
+    };
+    const row rows[] = {
+        {0, 10, 20, true, true}, {1, 10, 20, false, true},
+        {1, 20, 10, true, false}, {1, 15, 15, true, true},
+    };
+    for (const row &r : rows) {
+        set_flag(ORDER_HYPER, r.order_hyper);
+        symbol_entry(sp)->lex_val = r.lex_p;
+        symbol_entry(sq)->lex_val = r.lex_q;
+        // Given as satellite, clashing with one-literal nuclei.
+        clause *n1 = usable_clause("-Pmx(x) | R1(x).");
+        clause *n2 = usable_clause("-Qmx(x) | R2(x).");
+        clause *g = usable_clause("Pmx(a) | Qmx(b).");
+        resolve_hyper(g);
+        std::vector<std::string> want;
+        if (r.through_p)
+            want.push_back("0 [hyper," + id(g) + "," + id(n1) + "] Qmx(b)|R1(a).\n");
+        if (r.through_q)
+            want.push_back("0 [hyper," + id(g) + "," + id(n2) + "] Pmx(a)|R2(b).\n");
+        EXPECT_EQ(texts(), want) << r.order_hyper << " " << r.lex_p << " " << r.lex_q;
+        drop_conclusions();
+        // The same satellite at the nodes of a given nucleus.
+        clause *n3 = usable_clause("-Pmx(x) | R3(x).");
+        resolve_hyper(n3);
+        EXPECT_EQ(out.size(), r.through_p ? 1u : 0u);
+        drop_conclusions();
+        clause *n4 = usable_clause("-Qmx(x) | R4(x).");
+        resolve_hyper(n4);
+        EXPECT_EQ(out.size(), r.through_q ? 1u : 0u);
+        drop_conclusions();
+        clear_usable();
+    }
+    symbol_entry(sp)->lex_val = old_p;
+    symbol_entry(sq)->lex_val = old_q;
+}
+
+TEST_F(ResolveTest, SatelliteLiteralMaximal)
+{
+    int sp = find_or_add_symbol("Pml", 1);
+    int sq = find_or_add_symbol("Qml", 1);
+    int old_p = symbol_entry(sp)->lex_val;
+    int old_q = symbol_entry(sq)->lex_val;
+    sym_ent *ans = symbol_entry(find_or_add_symbol("$ANS", 1));
+    int old_ans = ans->lex_val;
+    symbol_entry(sp)->lex_val = 10;
+    symbol_entry(sq)->lex_val = 20;
+    ans->lex_val = 100;
+    struct row {
+        const char *text;
+        int literal; // from 0
+        int want;
+    };
+    const row rows[] = {
+        {"Pml(a) | Qml(a).", 0, 0},  {"Pml(a) | Qml(a).", 1, 1},
+        {"-Pml(a) | Qml(a).", 0, 0}, // a positive literal beats any negative one
+        {"-Qml(a) | Pml(a).", 1, 1}, // a negative literal never beats a positive one
+        {"-Pml(a) | -Qml(a).", 0, 0}, {"-Pml(a) | -Qml(a).", 1, 1},
+        {"Pml(a) | $ANS(a).", 0, 1}, // answer literals do not count (lex 100)
+        {"Pml(a) | Pml(b).", 0, 1},
+    };
+    for (const row &r : rows) {
+        clause *c = parse_clause(r.text);
+        EXPECT_EQ(satellite_literal_maximal(clause_test::lit(c, r.literal)), r.want)
+            << r.text << " " << r.literal;
+        free_unintegrated_clause(c);
+    }
+    symbol_entry(sp)->lex_val = old_p;
+    symbol_entry(sq)->lex_val = old_q;
+    ans->lex_val = old_ans;
+}
+
+TEST_F(ResolveTest, HyperEvaluableNucleusLiteral)
+{
+    imd_condition_normal_form = test_eval;
+    struct row {
+        const char *nucleus;
+        const char *satellite;
+        bool resolves;
+    };
+    const row rows[] = {
+        {"-P(x) | -$LT(x,3) | R(x).", "P(2).", true},
+        {"-P(x) | -$LT(x,3) | R(x).", "P(5).", false},
+        // Evaluated on entry, before P(x) binds x: $LT(x,3) stays, no resolvent.
+        {"-$LT(x,3) | -P(x) | R(x).", "P(2).", false},
+    };
+    for (const row &r : rows) {
+        clause *s = usable_clause(r.satellite);
+        clause *n = usable_clause(r.nucleus);
+        snapshot();
+        resolve_hyper(n);
+        std::vector<std::string> want;
+        if (r.resolves)
+            want.push_back("0 [hyper," + id(n) + "," + id(s) + ",eval] R(2).\n");
+        EXPECT_EQ(texts(), want) << r.nucleus << " " << r.satellite;
+        expect_pools_balanced();
+        clear_usable();
+    }
+}
+
+TEST_F(ResolveTest, HyperEvaluableWithGivenSatelliteOrderHistory)
+{
+    // The evaluable literal is a node too: the given clause's place counts it.
+    imd_condition_normal_form = test_eval;
+    set_flag(ORDER_HISTORY, 1);
+    clause *n = usable_clause("-Q(x) | -$LT(x,3) | -P(x) | R(x).");
+    clause *q = usable_clause("Q(1).");
+    clause *g = usable_clause("P(1).");
+    resolve_hyper(g);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [hyper," + id(n) + "," + id(q) + ",eval," +
+                                                id(g) + "] R(1).\n"});
+}
+
+// ---------------------------------------------------------------- negative hyper
+
+TEST_F(ResolveTest, NegHyperMirror)
+{
+    watched_clock = NEG_HYPER_TIME;
+    clause *s1 = usable_clause("-P(a).");
+    clause *s2 = usable_clause("-Q(a) | -S(a).");
+    usable_clause("-Q(a) | S(b)."); // not negative: never a satellite
+    clause *n = usable_clause("P(x) | -R(x) | Q(x).");
+    snapshot();
+    long ng = stats[NEG_HYPER_RES_GENERATED];
+    resolve_neg_hyper(n);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [neg_hyper," + id(n) + "," + id(s1) + "," +
+                                                id(s2) + "] -R(a)| -S(a).\n"});
+    EXPECT_EQ(stats[NEG_HYPER_RES_GENERATED], ng + 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(out[0].clock_running);
+    drop_conclusions();
+
+    // The negative satellite as the given clause, first without, then with the
+    // history in nucleus order.
+    resolve_neg_hyper(s1);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [neg_hyper," + id(s1) + "," + id(n) + "," +
+                                                id(s2) + "] -R(a)| -S(a).\n"});
+    drop_conclusions();
+    set_flag(ORDER_HISTORY, 1);
+    set_flag(BUILD_PROOF_OBJECT, 1);
+    resolve_neg_hyper(s2);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [neg_hyper," + id(n) + "," + id(s1) + ".1," +
+                                                id(s2) + ".1] -S(a)| -R(a).\n"});
+    watched_clock = BINARY_TIME;
+    expect_pools_balanced();
+}
+
+TEST_F(ResolveTest, NegHyperEvaluableWantsFalse)
+{
+    imd_condition_normal_form = test_eval;
+    clause *s = usable_clause("-P(5).");
+    clause *n = usable_clause("P(x) | $LT(x,3) | -R(x).");
+    resolve_neg_hyper(n);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [neg_hyper," + id(n) + "," + id(s) +
+                                                ",eval] -R(5).\n"});
+}
+
+TEST_F(ResolveTest, NothingWithoutRealLiterals)
+{
+    clause *g = usable_clause("$ANS(a).");
+    resolve_hyper(g);
+    resolve_neg_hyper(g);
+    resolve_binary(g);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(clocks[HYPER_TIME].start_sec, -1);
+}
+
+TEST_F(ResolveTest, ClashForUnitResultingRule)
+{
+    // The engine as UR resolution drives it: target R(x) kept, unit satellites,
+    // no order_hyper test, the target's number after the nucleus id.
+    int sp = find_or_add_symbol("Pur", 1);
+    int sq = find_or_add_symbol("Qur", 1);
+    int old_p = symbol_entry(sp)->lex_val;
+    symbol_entry(sp)->lex_val = 1;
+    symbol_entry(sq)->lex_val = 50;
+    set_flag(ORDER_HYPER, 1);
+    set_flag(BUILD_PROOF_OBJECT, 1);
+    set_flag(ORDER_HISTORY, 1);
+    clause *s1 = usable_clause("Pur(a) | $ANS(s).");
+    usable_clause("Pur(b) | Qur(b)."); // not a unit
+    clause *s2 = usable_clause("Qur(a).");
+    clause *n = usable_clause("-Pur(x) | -Qur(x) | R(x).");
+    snapshot();
+    literal *rest = nullptr;
+    literal **tail = &rest;
+    tail = add_rest_literal(tail, clause_test::lit(n, 2));
+    clash_nd *first = new_clash_node(clause_test::lit(n, 0)->atom, clash_pos_index, 1);
+    clash_nd *second = new_clash_node(clause_test::lit(n, 1)->atom, clash_pos_index, 2);
+    first->next = second;
+    second->prev = first;
+    context *nuc = get_context();
+    nuc->multiplier = 0;
+    watched_clock = UR_TIME;
+    long ur = stats[UR_RES_GENERATED];
+    clock_start(UR_TIME);
+    run_clash(first, nuc, rest, n, nullptr, nullptr, nullptr, is_unit, UR_RES_RULE, 0, 3);
+    clock_stop(UR_TIME);
+    watched_clock = BINARY_TIME;
+    free_clash_nodes(first);
+    free_rest_literals(rest);
+    free_context(nuc);
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [ur," + id(n) + ".3," + id(s1) + "," + id(s2) +
+                                                "] R(a)|$ANS(s).\n"});
+    EXPECT_EQ(stats[UR_RES_GENERATED], ur + 1);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(out[0].clock_running);
+    expect_pools_balanced();
+    symbol_entry(sp)->lex_val = old_p;
+}
+
+TEST_F(ResolveTest, DeepTermsResolve)
+{
+    // An item near the reader's limit: 3,000 nested applications.
+    const int depth = 3000;
+    std::string t = "x";
+    for (int i = 0; i < depth; i++)
+        t = "f(" + t + ")";
+    usable_clause("-P(y) | Q(y).");
+    clause *g = usable_clause("P(" + t + ").");
+    resolve_binary(g);
+    ASSERT_EQ(out.size(), 1u);
+    const term *a = out[0].c->literals->atom->first_arg->arg;
+    int n = 0;
+    for (; a->kind == COMPLEX; a = a->first_arg->arg)
+        n++;
+    EXPECT_EQ(n, depth);
+    drop_conclusions();
+    // Queries as deep as allowed; the index keeps the depth it was built with.
+    int depth_before = Parms[FPA_LITERALS].val;
+    Parms[FPA_LITERALS].val = 100;
+    resolve_hyper(g);
+    Parms[FPA_LITERALS].val = depth_before;
+    EXPECT_EQ(out.size(), 1u);
+}
+
+// ---------------------------------------------------------------- plain scan
+
+// The reference: every partner found by walking usable, taken in decreasing
+// path_index_id (the order the index promises), kept when it unifies.
+std::vector<const literal *> scan_partners(int sign, bool (*clause_ok)(const clause *))
+{
+    std::vector<const literal *> v;
+    for (const clause *c = first_clause(usable); c; c = c->next_in_list)
+        for (const literal *l = c->literals; l; l = l->next)
+            if (l->sign == sign && l->atom->var_num != ANSWER_LIT &&
+                l->atom->var_num != EVALUABLE_ATOM && (!clause_ok || clause_ok(c)))
+                v.push_back(l);
+    std::sort(v.begin(), v.end(), [](const literal *a, const literal *b) {
+        return a->atom->path_index_id > b->atom->path_index_id;
+    });
+    return v;
+}
+
+bool positive_clause(const clause *c)
+{
+    return is_positive(c);
+}
+
+// Appends the instances of c's literals other than skip.
+void add_instances(clause *r, literal ***tail, const clause *c, const literal *skip, context *ctx)
+{
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (l == skip)
+            continue;
+        literal *n = get_literal();
+        n->clause = r;
+        n->sign = l->sign;
+        n->atom = apply(l->atom, ctx);
+        n->atom->var_num = l->atom->var_num;
+        n->atom->contained_in = n;
+        **tail = n;
+        *tail = &n->next;
+    }
+}
+
+std::string finish(clause *r, const std::vector<int> &history)
+{
+    set_history(r, history);
+    number_variables(r);
+    std::string s = printed(r);
+    free_unintegrated_clause(r);
+    return s;
+}
+
+std::vector<std::string> scan_binary(clause *g)
+{
+    std::vector<std::string> want;
+    context *c1 = get_context();
+    c1->multiplier = 0;
+    context *c2 = get_context();
+    c2->multiplier = 1;
+    for (const literal *l = g->literals; l; l = l->next) {
+        if (l->atom->var_num == ANSWER_LIT)
+            continue;
+        for (const literal *p : scan_partners(!l->sign, nullptr)) {
+            trail *tr = nullptr;
+            if (!unify(l->atom, c1, p->atom, c2, &tr))
+                continue;
+            clause *r = get_clause();
+            literal **tail = &r->literals;
+            add_instances(r, &tail, g, l, c1);
+            add_instances(r, &tail, p->clause, p, c2);
+            undo_trail(tr);
+            want.push_back(finish(r, {BINARY_RES_RULE, g->id, p->clause->id}));
+        }
+    }
+    free_context(c1);
+    free_context(c2);
+    return want;
+}
+
+// Hyper by plain scan: nodes are the negative real literals of the nucleus other
+// than skip, satellites every unifying positive clause literal, newest first.
+struct scan_clash {
+    const clause *nucleus;
+    context *nuc_ctx;
+    std::vector<const literal *> nodes;
+    std::vector<const literal *> chosen;
+    std::vector<context *> ctxs;
+    const literal *given_lit; // given satellite, or null
+    context *given_ctx;
+    std::vector<std::string> *want;
+
+    void run(size_t k)
+    {
+        if (k == nodes.size()) {
+            clause *r = get_clause();
+            literal **tail = &r->literals;
+            std::vector<int> h{HYPER_RES_RULE};
+            if (given_lit)
+                h.push_back(given_lit->clause->id);
+            if (given_lit)
+                add_instances(r, &tail, given_lit->clause, given_lit, given_ctx);
+            for (const literal *l = nucleus->literals; l; l = l->next) {
+                if (!(l->sign || l->atom->var_num == ANSWER_LIT))
+                    continue;
+                literal *n = get_literal();
+                n->clause = r;
+                n->sign = l->sign;
+                n->atom = apply(l->atom, nuc_ctx);
+                n->atom->var_num = l->atom->var_num;
+                n->atom->contained_in = n;
+                *tail = n;
+                tail = &n->next;
+            }
+            h.push_back(nucleus->id);
+            for (size_t i = 0; i < chosen.size(); i++) {
+                add_instances(r, &tail, chosen[i]->clause, chosen[i], ctxs[i]);
+                h.push_back(chosen[i]->clause->id);
+            }
+            want->push_back(finish(r, h));
+            return;
+        }
+        for (const literal *s : scan_partners(1, positive_clause)) {
+            trail *tr = nullptr;
+            if (!unify(s->atom, ctxs[k], nodes[k]->atom, nuc_ctx, &tr))
+                continue;
+            chosen.push_back(s);
+            run(k + 1);
+            chosen.pop_back();
+            undo_trail(tr);
+        }
+    }
+};
+
+std::vector<std::string> scan_hyper(clause *g)
+{
+    std::vector<std::string> want;
+    if (real_literal_total(g) == 0)
+        return want;
+    std::vector<context *> pool;
+    for (int i = 0; i < 12; i++) {
+        pool.push_back(get_context());
+        pool.back()->multiplier = i;
+    }
+    if (!is_positive(g)) {
+        scan_clash sc{g, pool[0], {}, {}, {}, nullptr, nullptr, &want};
+        for (const literal *l = g->literals; l; l = l->next)
+            if (!l->sign && l->atom->var_num != ANSWER_LIT)
+                sc.nodes.push_back(l);
+        for (size_t i = 0; i < sc.nodes.size(); i++)
+            sc.ctxs.push_back(pool[i + 1]);
+        sc.run(0);
+    } else {
+        for (const literal *s = g->literals; s; s = s->next) {
+            if (s->atom->var_num == ANSWER_LIT)
+                continue;
+            for (const literal *a : scan_partners(0, nullptr)) {
+                if (is_positive(a->clause))
+                    continue;
+                trail *tr = nullptr;
+                if (!unify(s->atom, pool[0], a->atom, pool[1], &tr))
+                    continue;
+                scan_clash sc{a->clause, pool[1], {}, {}, {}, s, pool[0], &want};
+                for (const literal *l = a->clause->literals; l; l = l->next)
+                    if (!l->sign && l->atom->var_num != ANSWER_LIT && l != a)
+                        sc.nodes.push_back(l);
+                for (size_t i = 0; i < sc.nodes.size(); i++)
+                    sc.ctxs.push_back(pool[i + 2]);
+                sc.run(0);
+                undo_trail(tr);
+            }
+        }
+    }
+    for (context *c : pool)
+        free_context(c);
+    return want;
+}
+
+std::string random_term(std::mt19937 &rng, int depth)
+{
+    static const char *vars[] = {"x", "y", "z"};
+    static const char *consts[] = {"a", "b"};
+    int k = static_cast<int>(rng() % (depth > 0 ? 5 : 3));
+    switch (k) {
+    case 0:
+    case 1:
+        return vars[rng() % 3];
+    case 2:
+        return consts[rng() % 2];
+    case 3:
+        return "f(" + random_term(rng, depth - 1) + ")";
+    default:
+        return "g(" + random_term(rng, depth - 1) + "," + random_term(rng, depth - 1) + ")";
+    }
+}
+
+std::string random_clause(std::mt19937 &rng, int max_lits)
+{
+    int n = 1 + static_cast<int>(rng() % max_lits);
+    std::string s;
+    for (int i = 0; i < n; i++) {
+        if (i)
+            s += " | ";
+        if (rng() % 2)
+            s += "-";
+        if (rng() % 2)
+            s += "p(" + random_term(rng, 3) + ")";
+        else
+            s += "q(" + random_term(rng, 2) + "," + random_term(rng, 2) + ")";
+    }
+    return s + ".";
+}
+
+TEST_F(ResolveTest, BinaryMatchesPlainScan)
+{
+    std::mt19937 rng(20261222);
+    for (int depth : {0, 1, 3, 8}) {
+        Parms[FPA_LITERALS].val = depth;
+        for (int i = 0; i < 25; i++)
+            usable_clause(random_clause(rng, 3));
+        for (clause *g : in_usable) {
+            std::vector<std::string> want = scan_binary(g);
+            resolve_binary(g);
+            EXPECT_EQ(texts(), want) << "depth " << depth << " given " << printed(g);
+            drop_conclusions();
+        }
+        clear_usable();
+    }
+}
+
+TEST_F(ResolveTest, HyperMatchesPlainScan)
+{
+    std::mt19937 rng(1222);
+    long total = 0;
+    for (int depth : {0, 2, 8}) {
+        Parms[FPA_LITERALS].val = depth;
+        for (int i = 0; i < 30; i++)
+            usable_clause(random_clause(rng, i % 3 == 0 ? 4 : 2));
+        for (clause *g : in_usable) {
+            std::vector<std::string> want = scan_hyper(g);
+            resolve_hyper(g);
+            total += static_cast<long>(want.size());
+            EXPECT_EQ(texts(), want) << "depth " << depth << " given " << printed(g);
+            drop_conclusions();
+        }
+        clear_usable();
+    }
+    EXPECT_GT(total, 20); // the sets are rich enough to exercise the engine
+}
+
+} // namespace
+} // namespace tarlo
