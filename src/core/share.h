@@ -38,6 +38,10 @@ int has_container(const term *t, const rel *r);
 void bd_kludge_insert(term *t);
 // Unregisters it again.
 void bd_kludge_delete(term *t);
+// The stored terms and equality sides that the demodulator atom (its left side the
+// pattern) rewrites, by the back-demodulation index or by a scan of the store, in
+// reverse order of discovery; the caller frees the nodes.
+term_ptr *back_demod_candidates(term *demod_atom);
 
 // Head of one bucket of the term table (read only).
 term_ptr *term_tab_bucket(int b);

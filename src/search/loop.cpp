@@ -28,6 +28,7 @@
 #include "index/imd_tree.h"
 #include "search/stop.h"
 #include "strategy/attributes.h"
+#include "simplify/eval.h"
 #include "simplify/weight.h"
 #include "strategy/hints.h"
 #include "strategy/split.h"
@@ -167,6 +168,7 @@ void initialize_globals()
     alert_char = 7;
     declare_builtin_symbols();
     declare_builtin_operators();
+    declare_foreign_functions();
     std::snprintf(float_format_text, sizeof float_format_text, "%s", "%.12f");
     init_discrimination_trees();
     init_fpa_indexes();

@@ -14,16 +14,24 @@
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
+#include "index/imd_tree.h"
 #include "inference/factor.h"
+#include "inference/para.h"
 #include "inference/resolve.h"
+#include "inference/ur.h"
 #include "options/options.h"
 #include "proof/proof.h"
+#include "search/auto_mode.h"
 #include "search/clocks.h"
 #include "search/commands.h"
 #include "search/stats.h"
 #include "search/stop.h"
+#include "simplify/demod.h"
+#include "simplify/eval.h"
 #include "simplify/subsume.h"
+#include "simplify/unit_del.h"
 #include "simplify/weight.h"
+#include "strategy/hints.h"
 #include "unify/order.h"
 
 namespace tarlo {
@@ -125,7 +133,7 @@ bool too_heavy(clause *c)
     if (flag(KEEP_HINT_SUBSUMERS)) {
         clock_start(HINTS_KEEP_TIME);
         bool subsumes_hint = false;
-        // subsumes_hint = subsumes_a_hint(c) != 0;  // needs hints
+        subsumes_hint = subsumes_a_hint(c) != 0;
         clock_stop(HINTS_KEEP_TIME);
         if (subsumes_hint)
             return false;
@@ -179,7 +187,7 @@ void keep_clause(clause *c, list *l)
         index_clash_literals(c);
     append_clause(l, c);
     c->selection_weight = selection_weight_of(c, pick_weight_index);
-    // adjust_weight_by_hints(c);  // needs hints
+    adjust_weight_by_hints(c);
     // The adjustments are summed wide and clamped once: a large factor must not wrap.
     long long w = c->selection_weight;
     if (parm(AGE_FACTOR) != 0)
@@ -197,19 +205,16 @@ void keep_clause(clause *c, list *l)
 void offer_as_demodulator(clause *c, int input_flag)
 {
     clock_start(NEW_DEMOD_TIME);
-    // needs demod: demodulator_kind_of, make_new_demodulator
-    // int kind = demodulator_kind_of(c);
-    // if (kind != 0) {
-    //     clause *d = make_new_demodulator(c, kind);
-    //     if (flag(PRINT_NEW_DEMOD) || input_flag) {
-    //         std::printf("---> New Demodulator: ");
-    //         if (kind == 2)
-    //             std::printf("(lex-dependent) ");
-    //         print_clause(stdout, d);
-    //     }
-    // }
-    (void)c;
-    (void)input_flag;
+    int kind = demodulator_kind_of(c);
+    if (kind != 0) {
+        clause *d = make_new_demodulator(c, kind);
+        if (flag(PRINT_NEW_DEMOD) || input_flag) {
+            std::printf("---> New Demodulator: ");
+            if (kind == 2)
+                std::printf("(lex-dependent) ");
+            print_clause(stdout, d);
+        }
+    }
     clock_stop(NEW_DEMOD_TIME);
 }
 
@@ -287,9 +292,9 @@ const inference_rule inference_rules[] = {
     {BINARY_RES, resolve_binary},
     {HYPER_RES, resolve_hyper},
     {NEG_HYPER_RES, resolve_neg_hyper},
-    {UR_RES, nullptr},         // resolve_ur: needs ur
-    {PARA_INTO, nullptr},      // para_into_given: needs para
-    {PARA_FROM, nullptr},      // para_from_given: needs para
+    {UR_RES, resolve_ur},
+    {PARA_INTO, para_into_given},
+    {PARA_FROM, para_from_given},
     {LINKED_UR_RES, nullptr},  // linked_ur_res: needs linked_ur
     {LINKED_HYPER_RES, linked_hyper_notice},
     {DEMOD_INF, demod_inf},
@@ -359,7 +364,7 @@ int simplify_and_filter(clause *c, int input_flag)
 
     if ((first_clause(demodulators) || evaluable_symbols_seen) && !flag(GL_DEMOD)) {
         clock_start(DEMOD_TIME);
-        // demod_cl(c);  // needs demod
+        demod_cl(c);
         clock_stop(DEMOD_TIME);
         if (flag(VERY_VERBOSE)) {
             std::printf("  after demodulation: ");
@@ -372,8 +377,7 @@ int simplify_and_filter(clause *c, int input_flag)
     }
 
     if (evaluable_symbols_seen) {
-        bool is_true = false;
-        // is_true = evaluate_truth_literals(c) != 0;  // needs eval
+        bool is_true = evaluate_truth_literals(c) != 0;
         if (is_true) {
             stats[TAUTOLOGY_COUNT]++;
             return 0;
@@ -394,7 +398,7 @@ int simplify_and_filter(clause *c, int input_flag)
 
     if (flag(UNIT_DELETION) && real_literal_total(c) > 1) {
         clock_start(UNIT_DEL_TIME);
-        // unit_del(c);  // needs unit_del
+        unit_del(c);
         clock_stop(UNIT_DEL_TIME);
     }
 
@@ -578,7 +582,7 @@ void post_process(clause *c, int input_flag, list *l)
             if (flag(PRINT_BACK_DEMOD) || input_flag)
                 std::printf(">>>> Starting back demodulation with %d.\n", demod_id);
             clock_start(BACK_DEMOD_TIME);
-            // back_demodulate(find_clause(demod_id), c, input_flag, l);  // needs demod
+            back_demodulate(find_clause(demod_id), c, input_flag, l);
             clock_stop(BACK_DEMOD_TIME);
         }
     }
@@ -606,7 +610,7 @@ void post_process(clause *c, int input_flag, list *l)
         if (flag(PRINT_BACK_DEMOD) || input_flag)
             std::printf(">>>> Starting back unit deletion with %d.\n", c->id);
         clock_start(BACK_UNIT_DEL_TIME);
-        // back_unit_deletion(c, input_flag);  // needs unit_del
+        back_unit_deletion(c, input_flag);
         clock_stop(BACK_UNIT_DEL_TIME);
     }
 }
@@ -678,25 +682,24 @@ void process_input_lists()
         if (!lex_command_given)
             auto_lex_order();
         if (flag(AUTO2)) {
-            // auto2_scan();  // needs auto_mode
+            auto2_scan();
         } else if (flag(AUTO1)) {
-            // auto1_scan();  // needs auto_mode
+            auto1_scan();
         }
         warn_option_conflicts();
 
-        // needs demod (check_input_demodulator): each input demodulator is checked;
-        // a valid one enters demod_tree unless demod_linear is set, an invalid one is
-        // an input error.
-        // for (clause *c = first_clause(demodulators); c; c = c->next_in_list) {
-        //     if (check_input_demodulator(c)) {
-        //         if (!flag(DEMOD_LINEAR))
-        //             imd_add_demodulator(c, demod_tree);
-        //     } else {
-        //         input_error_count++;
-        //         std::printf("ERROR, bad demodulator: ");
-        //         print_clause(stdout, c);
-        //     }
-        // }
+        // Each input demodulator is checked; a valid one enters demod_tree unless
+        // demod_linear is set, an invalid one is an input error.
+        for (clause *c = first_clause(demodulators); c; c = c->next_in_list) {
+            if (check_input_demodulator(c)) {
+                if (!flag(DEMOD_LINEAR))
+                    imd_add_demodulator(c, demod_tree);
+            } else {
+                input_error_count++;
+                std::printf("ERROR, bad demodulator: ");
+                print_clause(stdout, c);
+            }
+        }
 
         for (clause *c = first_clause(passive); c; c = c->next_in_list)
             index_literals(c);
@@ -707,8 +710,8 @@ void process_input_lists()
             //     hot_index_clause(c);  // needs hot
         }
 
-        // for (clause *c = first_clause(hints); c; c = c->next_in_list)
-        //     prepare_hint(c);  // needs hints
+        for (clause *c = first_clause(hints); c; c = c->next_in_list)
+            prepare_hint(c);
 
         if (flag(PROCESS_INPUT)) {
             clock_start(PROCESS_INPUT_TIME);
@@ -731,7 +734,7 @@ void process_input_lists()
                 c->selection_weight = -MAX_INT;
             } else {
                 c->selection_weight = selection_weight_of(c, pick_weight_index);
-                // adjust_weight_by_hints(c);  // needs hints
+                adjust_weight_by_hints(c);
             }
         }
     }

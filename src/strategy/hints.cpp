@@ -8,6 +8,9 @@
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/term_print.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "simplify/weight.h"
 #include "strategy/attributes.h"
 
 namespace tarlo {
@@ -39,6 +42,50 @@ hint_record *find_record(const clause *h)
         if (r->hint == h)
             return last_found = r;
     return nullptr;
+}
+
+// Sets c's pick weight to weight unless it is "no weight", then adds add (summed wide
+// and clamped: two large weights must not wrap).
+void apply_hint_weight(clause *c, int weight, int add)
+{
+    long long w = weight != NO_HINT_WEIGHT ? weight : c->selection_weight;
+    c->selection_weight = clamp_weight(w + add);
+}
+
+// Appends a label attribute to c sharing the value of the hint's label.
+void pass_label(clause *c, const clause *h)
+{
+    const cl_attribute *label = nullptr;
+    for (const cl_attribute *a = h->attributes; a; a = a->next)
+        if (a->slot == LABEL_ATTR) {
+            label = a;
+            break;
+        }
+    if (!label)
+        return;
+    cl_attribute *n = get_cl_attribute();
+    n->slot = LABEL_ATTR;
+    n->value.s = label->value.s;
+    cl_attribute **link = &c->attributes;
+    while (*link)
+        link = &(*link)->next;
+    *link = n;
+}
+
+// Whether hint h, with weights w, applies to c; if so c's weight has been changed.
+bool apply_hint(clause *c, const clause *h, const hint_weights *w)
+{
+    bool a = (w->fsub_used || w->equiv_used) && clause_subsumes(h, c);
+    bool b = (w->bsub_used || w->equiv_used) && clause_subsumes(c, h);
+    if (w->equiv_used && a && b)
+        apply_hint_weight(c, w->equiv_wt, w->equiv_add_wt);
+    else if (w->fsub_used && a)
+        apply_hint_weight(c, w->fsub_wt, w->fsub_add_wt);
+    else if (w->bsub_used && b)
+        apply_hint_weight(c, w->bsub_wt, w->bsub_add_wt);
+    else
+        return false;
+    return true;
 }
 
 } // namespace
@@ -76,6 +123,74 @@ void clear_hint_weights()
         spare_records = first_record;
     }
     first_record = last_record = last_found = nullptr;
+}
+
+void prepare_hint(clause *h)
+{
+    hint_weights *w = attach_hint_weights(h);
+    w->fsub_wt = parm(FSUB_HINT_WT);
+    w->bsub_wt = parm(BSUB_HINT_WT);
+    w->equiv_wt = parm(EQUIV_HINT_WT);
+    w->fsub_add_wt = parm(FSUB_HINT_ADD_WT);
+    w->bsub_add_wt = parm(BSUB_HINT_ADD_WT);
+    w->equiv_add_wt = parm(EQUIV_HINT_ADD_WT);
+    for (const cl_attribute *a = h->attributes; a; a = a->next) {
+        switch (a->slot) {
+        case FSUB_HINT_WT_ATTR:
+            w->fsub_wt = a->value.i;
+            break;
+        case BSUB_HINT_WT_ATTR:
+            w->bsub_wt = a->value.i;
+            break;
+        case EQUIV_HINT_WT_ATTR:
+            w->equiv_wt = a->value.i;
+            break;
+        case FSUB_HINT_ADD_WT_ATTR:
+            w->fsub_add_wt = a->value.i;
+            break;
+        case BSUB_HINT_ADD_WT_ATTR:
+            w->bsub_add_wt = a->value.i;
+            break;
+        case EQUIV_HINT_ADD_WT_ATTR:
+            w->equiv_add_wt = a->value.i;
+            break;
+        default:
+            break;
+        }
+    }
+    w->fsub_used = w->fsub_wt != NO_HINT_WEIGHT || w->fsub_add_wt != 0;
+    w->bsub_used = w->bsub_wt != NO_HINT_WEIGHT || w->bsub_add_wt != 0;
+    w->equiv_used = w->equiv_wt != NO_HINT_WEIGHT || w->equiv_add_wt != 0;
+    if (!w->fsub_used && !w->bsub_used && !w->equiv_used) {
+        std::printf("\n%cWARNING, hint will not be used, because no weights have been\n"
+                    "set for it: ",
+                    alert_char);
+        print_hint(stdout, h);
+    }
+}
+
+void adjust_weight_by_hints(clause *c)
+{
+    // Without hints there is nothing to time.
+    if (!first_clause(hints))
+        return;
+    clock_start(HINTS_TIME);
+    for (const clause *h = first_clause(hints); h; h = h->next_in_list) {
+        const hint_weights *w = hint_weights_of(h);
+        if (w && apply_hint(c, h, w)) {
+            pass_label(c, h);
+            break;
+        }
+    }
+    clock_stop(HINTS_TIME);
+}
+
+int subsumes_a_hint(const clause *c)
+{
+    for (const clause *h = first_clause(hints); h; h = h->next_in_list)
+        if (clause_subsumes(c, h))
+            return 1;
+    return 0;
 }
 
 void print_hint(std::FILE *fp, const clause *h)

@@ -1,5 +1,6 @@
-// Hints: the weights a hint clause carries and the printing of the hints list.
-// Owns the hint_weights records, kept in the order they are attached.
+// Hints: the weights a hint clause carries, their use on the pick weight of kept
+// clauses and the printing of the hints list. Owns the hint_weights records, kept in
+// the order they are attached; reads the global hints list.
 #pragma once
 
 #include <cstdio>
@@ -33,6 +34,19 @@ hint_weights *hint_weights_of(const clause *h);
 // Detaches every record; their memory is kept for later records.
 void clear_hint_weights();
 
+// Preparing and using hints.
+// Fills h's record from the six hint parameters, then from h's weight attributes (a
+// later one of a name wins), and marks the kinds used; a hint with no kind used is
+// announced with a warning on standard output and never applies.
+void prepare_hint(clause *h);
+// The first hint (in list order) that subsumes c, is subsumed by it, or both, with
+// that kind used, sets and shifts c's pick weight by its weights and passes on its
+// label attribute. Runs under the "    hints time" clock.
+void adjust_weight_by_hints(clause *c);
+// 1 when c subsumes some hint, else 0. The caller runs it under "  hints keep time".
+int subsumes_a_hint(const clause *c);
+
+// Printing.
 // "%d [", the weights of the kinds used, "] ", the clause as a term, its attributes,
 // ".\n". A hint without a record shows no weights.
 void print_hint(std::FILE *fp, const clause *h);

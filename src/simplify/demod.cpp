@@ -1,0 +1,563 @@
+// Demodulation. A walk rewrites an unshared term in place: subterms found
+// irreducible carry scratch_bit, and right sides share the subterms bound to their
+// variables, each sharing counted in path_index_id, until finish_rewritten_term copies
+// them apart. Walks recurse once per nesting level with small frames, and loop
+// (rather than recurse) over successive rewrites at one position.
+#include "simplify/demod.h"
+
+#include <cstdio>
+
+#include "clause/clause.h"
+#include "clause/clause_io.h"
+#include "clause/integrate.h"
+#include "clause/lists.h"
+#include "core/share.h"
+#include "core/symbols.h"
+#include "core/term.h"
+#include "index/imd_tree.h"
+#include "language/term_print.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/process.h"
+#include "search/stats.h"
+#include "search/stop.h"
+#include "simplify/eval.h"
+#include "simplify/weight.h"
+#include "unify/context.h"
+#include "unify/order.h"
+#include "unify/unify.h"
+
+namespace tarlo {
+
+int demod_limit_notice_given = 0;
+
+namespace {
+
+// Conditions being rewritten, one inside the other.
+int condition_depth = 0;
+
+// Conditions of conditional demodulators (and the evaluable literals of hyper) are
+// brought to normal form by demodulation.
+[[maybe_unused]] const bool condition_hook_installed =
+    (imd_condition_normal_form = condition_normal_form, true);
+
+term *list_step(term *t, void *source, context *c, int *id_out)
+{
+    return contract_by_list(t, static_cast<list *>(source), c, id_out);
+}
+
+term *tree_step(term *t, void *source, context *c, int *id_out)
+{
+    return contract_imd(t, static_cast<imd_tree *>(source), c, id_out);
+}
+
+int initial_budget()
+{
+    int d = parm(DEMOD_LIMIT);
+    return d == -1 ? MAX_INT : d;
+}
+
+int_ptr *history_node(int value)
+{
+    int_ptr *p = new_int_ptr();
+    p->i = value;
+    return p;
+}
+
+void record_id(demod_walk *w, int id)
+{
+    if (!w->history_tail)
+        return;
+    int_ptr *p = history_node(id);
+    *w->history_tail = p;
+    w->history_tail = &p->next;
+}
+
+// The equality of a demodulator atom: the atom, or the second argument of a
+// conditional demodulator.
+term *equality_of(term *atom)
+{
+    return atom->var_num == COND_DEMOD ? term_arg(atom, 1) : atom;
+}
+
+term *lhs_of(term *eq)
+{
+    return eq->first_arg->arg;
+}
+
+term *rhs_of(term *eq)
+{
+    return eq->first_arg->next_arg->arg;
+}
+
+bool trace_on(const demod_walk *w)
+{
+    return flag(VERY_VERBOSE) &&
+           static_cast<long long>(w->budget_start) - w->budget >= parm(VERBOSE_DEMOD_SKIP);
+}
+
+// One outside-in step: the new term for t's position, t itself when a position below
+// was rewritten, or null when nothing in t rewrites (then t is marked by the caller).
+term *outside_in_step(term *t, demod_walk *w)
+{
+    if (t->kind == VARIABLE || (t->flags & SCRATCH_BIT))
+        return nullptr;
+    int id = 0;
+    if (term *u = w->contract(t, w->source, w->ctx, &id)) {
+        record_id(w, id);
+        return u;
+    }
+    if (evaluable_symbols_seen)
+        if (term *u = dollar_contract(t))
+            return u;
+    for (rel *r = t->first_arg; r; r = r->next_arg) {
+        if (term *v = outside_in_step(r->arg, w)) {
+            r->arg = v;
+            return t;
+        }
+        r->arg->flags |= SCRATCH_BIT;
+    }
+    return nullptr;
+}
+
+// Whether every variable of t occurs in s.
+bool variables_within(const term *t, const term *s)
+{
+    if (t->kind == VARIABLE)
+        return term_occurs_in(t, s) != 0;
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        if (!variables_within(r->arg, s))
+            return false;
+    return true;
+}
+
+// Exchanges the two sides of an equality atom, keeping the links of an integrated
+// clause's sides to their argument positions.
+void swap_sides(term *atom)
+{
+    rel *r1 = atom->first_arg;
+    rel *r2 = r1->next_arg;
+    term *a = r1->arg;
+    r1->arg = r2->arg;
+    r2->arg = a;
+    if (r1->arg->contained_in)
+        r1->arg->contained_in = r1;
+    if (r2->arg->contained_in)
+        r2->arg->contained_in = r2;
+}
+
+void set_history(clause *c, int code, int id)
+{
+    c->history = history_node(code);
+    c->history->next = history_node(id);
+}
+
+void free_int_list(int_ptr *p)
+{
+    while (p) {
+        int_ptr *next = p->next;
+        free_int_ptr(p);
+        p = next;
+    }
+}
+
+void demod_limit_notice(const clause *c)
+{
+    if (!demod_limit_notice_given) {
+        demod_limit_notice_given = 1;
+        std::printf("WARNING, demod_limit (given clause %ld): ", stats[GIVEN_COUNT]);
+        print_clause(stdout, c);
+        std::fprintf(stderr,
+                     "\n%cWARNING, demod_limit stopped the demodulation of a clause.\nThis "
+                     "warning will not be repeated.\n\n",
+                     alert_char);
+    } else {
+        std::printf("WARNING, demod_limit.\n");
+    }
+}
+
+} // namespace
+
+// --- Rewriting ---
+
+void init_demod_walk(demod_walk *w, context *c, int_ptr **history_tail)
+{
+    if (flag(DEMOD_LINEAR)) {
+        w->contract = list_step;
+        w->source = demodulators;
+    } else {
+        w->contract = tree_step;
+        w->source = demod_tree;
+    }
+    w->ctx = c;
+    w->budget = initial_budget();
+    w->budget_start = w->budget;
+    w->history_tail = history_tail;
+}
+
+term *rewrite_inside_out(term *t, demod_walk *w)
+{
+    for (;;) {
+        if (t->kind == VARIABLE || (t->flags & SCRATCH_BIT) || w->budget <= 0)
+            return t;
+        bool skip_arguments = false;
+        if (t->kind == COMPLEX && evaluable_symbols_seen) {
+            int code = symbol_eval_code(t->sym_num);
+            if (code == IF_EVAL_CODE) {
+                // The condition first, so that only the chosen branch is rewritten.
+                rel *cond = t->first_arg;
+                cond->arg = rewrite_inside_out(cond->arg, w);
+                if (w->budget > 0) {
+                    if (term *u = dollar_contract(t)) {
+                        w->budget--;
+                        t = u;
+                        continue;
+                    }
+                }
+            } else if (code == RENAME_EVAL_CODE) {
+                skip_arguments = true;
+            }
+        }
+        if (t->kind == COMPLEX && !skip_arguments) {
+            for (rel *r = t->first_arg; r; r = r->next_arg) {
+                r->arg = rewrite_inside_out(r->arg, w);
+                if (w->budget <= 0)
+                    return t;
+            }
+        }
+        if (w->budget <= 0)
+            return t;
+        bool trace = trace_on(w);
+        if (trace) {
+            std::printf("   demod term: ");
+            print_term(stdout, t);
+            std::printf(".\n");
+            std::fflush(stdout);
+        }
+        int id = 0;
+        if (term *u = w->contract(t, w->source, w->ctx, &id)) {
+            if (trace) {
+                std::printf("   --> result: ");
+                print_term(stdout, u);
+                std::printf("   demod<%d>\n", id);
+                std::fflush(stdout);
+            }
+            w->budget--;
+            record_id(w, id);
+            t = u; // and rewrite the result to normal form
+            continue;
+        }
+        if (evaluable_symbols_seen) {
+            if (term *u = dollar_contract(t)) {
+                w->budget--;
+                t = u;
+            }
+        }
+        t->flags |= SCRATCH_BIT;
+        return t;
+    }
+}
+
+term *rewrite_outside_in(term *t, demod_walk *w)
+{
+    while (w->budget > 0) {
+        term *u = outside_in_step(t, w);
+        if (!u)
+            break;
+        w->budget--;
+        t = u;
+    }
+    return t;
+}
+
+term *contract_by_list(term *t, list *demods, context *c, int *id_out)
+{
+    if (!demods)
+        return nullptr;
+    for (clause *d = demods->first; d; d = d->next_in_list) {
+        if (!d->literals)
+            continue;
+        term *atom = d->literals->atom;
+        term *eq = equality_of(atom);
+        if (!eq || term_arity(eq) != 2)
+            continue;
+        trail *tr = nullptr;
+        if (!match(lhs_of(eq), c, t, &tr))
+            continue;
+        term *u = demodulator_applies(atom, t, c);
+        undo_trail(tr);
+        if (u) {
+            zap_term_special(t);
+            *id_out = d->id;
+            return u;
+        }
+    }
+    return nullptr;
+}
+
+void finish_rewritten_term(term *t)
+{
+    for (;;) {
+        t->flags &= static_cast<unsigned char>(~SCRATCH_BIT);
+        term *last = nullptr;
+        for (rel *r = t->first_arg; r; r = r->next_arg) {
+            term *a = r->arg;
+            if (a->path_index_id > 0) {
+                a->path_index_id--;
+                r->arg = term_copy(a);
+            } else if (r->next_arg) {
+                finish_rewritten_term(a);
+            } else {
+                last = a;
+            }
+        }
+        if (!last)
+            return;
+        t = last;
+    }
+}
+
+void demod_cl(clause *c)
+{
+    // Ids go to a list of their own; they follow the demod step at the end.
+    int_ptr *ids = nullptr;
+    context *ctx = get_context();
+    ctx->multiplier = 1;
+    demod_walk w;
+    init_demod_walk(&w, ctx, flag(DEMOD_HISTORY) ? &ids : nullptr);
+
+    for (literal *l = c->literals; l && w.budget > 0; l = l->next) {
+        term *atom = l->atom;
+        atom->contained_in = nullptr;
+        term *r = flag(DEMOD_OUT_IN) ? rewrite_outside_in(atom, &w) : rewrite_inside_out(atom, &w);
+        finish_rewritten_term(r);
+        if (r != atom) {
+            l->atom = r;
+            classify_literal(l);
+        }
+        r->contained_in = l;
+    }
+
+    if (ctx->multiplier != 1 && !number_variables(c)) {
+        print_clause(stdout, c);
+        abnormal_end("demod_cl, demodulation introduced too many variables.");
+    }
+
+    if (w.budget <= 0) {
+        stats[DEMOD_LIMIT_COUNT]++;
+        demod_limit_notice(c);
+    }
+
+    long used = static_cast<long>(w.budget_start) - w.budget;
+    if (used > 0) {
+        int_ptr **link = &c->history;
+        while (*link)
+            link = &(*link)->next;
+        *link = history_node(DEMOD_RULE);
+        (*link)->next = ids;
+    } else {
+        free_int_list(ids);
+    }
+    stats[REWRITE_COUNT] += used;
+    free_context(ctx);
+}
+
+// Rewritten as a copy: the instance shares subterms with the term being rewritten,
+// and a walk inside those (outside-in leaves them unmarked) would change that term
+// unrecorded and could free nodes the caller's bindings still point at.
+term *condition_normal_form(term *cond)
+{
+    term *copy = term_copy(cond);
+    zap_term_special(cond);
+    return demodulate_term(copy);
+}
+
+term *demodulate_term(term *t)
+{
+    if (condition_depth >= MAX_CONDITION_DEPTH) {
+        finish_rewritten_term(t);
+        return t;
+    }
+    condition_depth++;
+    context *ctx = get_context();
+    // New variables of right sides are numbered past every variable of t.
+    int m = max_var_num(t);
+    ctx->multiplier = m < 0 ? 1 : m / MAX_VARS + 1;
+    demod_walk w;
+    init_demod_walk(&w, ctx, nullptr);
+    t = rewrite_inside_out(t, &w);
+    finish_rewritten_term(t);
+    free_context(ctx);
+    condition_depth--;
+    return t;
+}
+
+// --- Demodulators ---
+
+int same_shape(const term *s, const term *t)
+{
+    for (;;) {
+        if (s->kind == VARIABLE || t->kind == VARIABLE)
+            return s->kind == t->kind;
+        if (s->kind != t->kind || s->sym_num != t->sym_num)
+            return 0;
+        const rel *a = s->first_arg;
+        const rel *b = t->first_arg;
+        if (!a || !b)
+            return !a && !b;
+        for (; a->next_arg && b->next_arg; a = a->next_arg, b = b->next_arg)
+            if (!same_shape(a->arg, b->arg))
+                return 0;
+        if (a->next_arg || b->next_arg)
+            return 0;
+        s = a->arg;
+        t = b->arg;
+    }
+}
+
+int check_input_demodulator(clause *c)
+{
+    if (literal_total(c) != 1 || is_answer(c->literals))
+        return 0;
+    term *atom = c->literals->atom;
+    if (atom->var_num == COND_DEMOD) {
+        term *eq = equality_of(atom);
+        return !terms_identical(lhs_of(eq), rhs_of(eq));
+    }
+    if (atom->var_num != POS_EQUALITY || terms_identical(lhs_of(atom), rhs_of(atom)))
+        return 0;
+    term *lhs = lhs_of(atom);
+    term *rhs = rhs_of(atom);
+    if (flag(LRPO)) {
+        if (lrpo_greater(lhs, rhs))
+            return 1;
+        if (lrpo_greater(rhs, lhs)) {
+            std::printf("Flipping following input demodulator due to lrpo ordering: ");
+            print_clause(stdout, c);
+            swap_sides(atom);
+            return 1;
+        }
+        std::printf("LRPO dependent demodulator: ");
+        print_clause(stdout, c);
+        atom->var_num = LEX_DEP_DEMOD;
+        return 1;
+    }
+    if (same_shape(lhs, rhs)) {
+        std::printf("lex dependent demodulator: ");
+        print_clause(stdout, c);
+        atom->var_num = LEX_DEP_DEMOD;
+    }
+    return 1;
+}
+
+int demodulator_kind_of(const clause *c)
+{
+    term *atom = c->literals->atom;
+    term *lhs = lhs_of(atom);
+    term *rhs = rhs_of(atom);
+    if (atom->flags & ORIENTED_EQ_BIT) {
+        if (flag(LRPO))
+            return 1;
+        if (variables_within(rhs, lhs)) {
+            if (flag(DYNAMIC_DEMOD_ALL))
+                return 1;
+            // Weights are 32-bit: their difference is taken wide.
+            long long wl = term_weight(lhs, term_weight_index);
+            long long wr = term_weight(rhs, term_weight_index);
+            if (wr <= parm(DYNAMIC_DEMOD_RHS) && wl - wr >= parm(DYNAMIC_DEMOD_DEPTH))
+                return 1;
+        }
+    }
+    if (flag(DYNAMIC_DEMOD_LEX_DEP)) {
+        if (flag(LRPO)) {
+            if (variables_within(rhs, lhs) && !terms_identical(lhs, rhs))
+                return 2;
+        } else if (flag(DYNAMIC_DEMOD_ALL) && same_shape(lhs, rhs) && !terms_identical(lhs, rhs)) {
+            return 2;
+        }
+    }
+    return 0;
+}
+
+clause *make_new_demodulator(clause *c, int kind)
+{
+    stats[NEW_DEMODULATOR_COUNT]++;
+    clause *d = duplicate_clause(c);
+    cl_integrate(d);
+    if (kind == 2)
+        d->literals->atom->var_num = LEX_DEP_DEMOD;
+    if (flag(BACK_DEMOD))
+        c->literals->atom->flags |= SCRATCH_BIT;
+    set_history(d, NEW_DEMOD_RULE, c->id);
+    if (!flag(DEMOD_LINEAR)) {
+        if (!demod_tree)
+            demod_tree = get_imd_tree();
+        imd_add_demodulator(d, demod_tree);
+    }
+    append_clause(demodulators, d);
+    return d;
+}
+
+void back_demodulate(clause *d, clause *c, int print_flag, list *l)
+{
+    // The demodulator may be gone already (rewritten itself by an earlier one).
+    if (!d || !d->literals)
+        return;
+    term_ptr *candidates = back_demod_candidates(d->literals->atom);
+    clause_ptr *found = nullptr;
+    while (term_ptr *p = candidates) {
+        clauses_containing(p->t, &found);
+        candidates = p->next;
+        free_term_ptr(p);
+    }
+
+    for (clause_ptr *p = found; p; p = p->next) {
+        clause *r = p->c;
+        if (r == d || r == c)
+            continue;
+        list *owner = r->owner_list;
+        if (owner == usable) {
+            clock_start(UN_INDEX_TIME);
+            unindex_literals(r);
+            unindex_clash_literals(r);
+            clock_stop(UN_INDEX_TIME);
+        } else if (owner == sos) {
+            clock_start(UN_INDEX_TIME);
+            unindex_literals(r);
+            clock_stop(UN_INDEX_TIME);
+        } else if (owner == demodulators) {
+            term *atom = r->literals->atom;
+            if (atom->var_num == COND_DEMOD)
+                continue;
+            if (!flag(DEMOD_LINEAR)) {
+                clock_start(UN_INDEX_TIME);
+                imd_delete(r, demod_tree);
+                clock_stop(UN_INDEX_TIME);
+            }
+            if (r->history && r->history->i == NEW_DEMOD_RULE) {
+                // A dynamic copy goes; the clause it was made from is handled on its own.
+                remove_clause(r);
+                defer_clause_free(r);
+                continue;
+            }
+            atom->var_num = POS_EQUALITY;
+        } else {
+            continue; // left the searched lists meanwhile
+        }
+        stats[BACK_DEMODULATED_COUNT]++;
+        if (flag(PRINT_BACK_DEMOD) || print_flag)
+            std::printf("    >> back demodulating %d with %d.\n", r->id, d->id);
+        remove_clause(r);
+        clause *n = duplicate_clause(r);
+        set_history(n, BACK_DEMOD_RULE, r->id);
+        defer_clause_free(r);
+        clock_stop(BACK_DEMOD_TIME);
+        clock_stop(POST_PROC_TIME);
+        pre_process(n, 0, l);
+        clock_start(BACK_DEMOD_TIME);
+        clock_start(POST_PROC_TIME);
+    }
+    free_clause_ptr_list(found);
+}
+
+} // namespace tarlo
