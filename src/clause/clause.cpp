@@ -50,41 +50,6 @@ int bucket_of(int id)
 
 // --- Walking histories for parent ids ---
 
-// Where a history walk stands with respect to a leading factor step.
-enum history_walk_state {
-    AT_FIRST_ITEM,
-    IN_STEPS,
-    FACTOR_PARENT_NEXT, // the history began with factor; its parent id comes next
-    FACTOR_LITERALS     // plain values after factor's parent are literal numbers
-};
-
-// The next parent id from *hp, advancing past it, or -1 at the end. Position groups
-// are skipped, and so are the literal numbers that follow a factor's parent.
-int next_parent_id(const int_ptr **hp, history_walk_state *state)
-{
-    const int_ptr *h = *hp;
-    while (h) {
-        int v = h->i;
-        h = h->next;
-        if (v < -999) {
-            for (int n = -(v + 1000); n > 0 && h; n--)
-                h = h->next;
-            continue;
-        }
-        if (v < 0) {
-            *state = *state == AT_FIRST_ITEM && v == FACTOR_RULE ? FACTOR_PARENT_NEXT : IN_STEPS;
-            continue;
-        }
-        if (*state == FACTOR_LITERALS)
-            continue;
-        *state = *state == FACTOR_PARENT_NEXT ? FACTOR_LITERALS : IN_STEPS;
-        *hp = h;
-        return v;
-    }
-    *hp = nullptr;
-    return -1;
-}
-
 // Values per clause id for one walk over a derivation: open addressing with a
 // stamp per walk, so that starting a walk costs nothing.
 class id_memo {
@@ -270,6 +235,34 @@ int subsume_from(const literal *la, const clause *b, context *ctx, trail **tr)
 }
 
 } // namespace
+
+// The next parent id from *hp, advancing past it, or -1 at the end. Position groups
+// are skipped, and so are the literal numbers that follow a factor's parent.
+int next_parent_id(const int_ptr **hp, history_walk_state *state)
+{
+    const int_ptr *h = *hp;
+    while (h) {
+        int v = h->i;
+        h = h->next;
+        if (v < -999) {
+            for (int n = -(v + 1000); n > 0 && h; n--)
+                h = h->next;
+            continue;
+        }
+        if (v < 0) {
+            *state = *state == AT_FIRST_ITEM && v == FACTOR_RULE ? FACTOR_PARENT_NEXT : IN_STEPS;
+            continue;
+        }
+        if (*state == FACTOR_LITERALS)
+            continue;
+        *state = *state == FACTOR_PARENT_NEXT ? FACTOR_LITERALS : IN_STEPS;
+        *hp = h;
+        return v;
+    }
+    *hp = nullptr;
+    return -1;
+}
+
 
 // --- Records ---
 

@@ -95,6 +95,16 @@ void free_literal(literal *l);
 const char *history_code_name(int code);
 
 // Ids and the clause table.
+// Where a walk over a history stands with respect to a leading factor step.
+enum history_walk_state {
+    AT_FIRST_ITEM,
+    IN_STEPS,
+    FACTOR_PARENT_NEXT, // the history began with factor; its parent id comes next
+    FACTOR_LITERALS     // plain values after factor's parent are literal numbers
+};
+// The next parent id from *hp, advancing past it, or -1 at the end. Position groups
+// are skipped, and so are the literal numbers that follow a factor's parent.
+int next_parent_id(const int_ptr **hp, history_walk_state *state);
 // The id the next numbered clause will receive.
 int next_clause_id();
 // Gives c the next id, enters it in the table and drives the very_verbose window.

@@ -23,40 +23,6 @@ namespace {
 
 typed_pool<ans_lit_node, POOL_ANS_LIT_NODE> ans_lit_node_pool;
 
-// Where a history walk stands with respect to a leading factor step.
-enum walk_state {
-    AT_FIRST_ITEM,
-    IN_STEPS,
-    FACTOR_PARENT_NEXT, // the history began with factor; its parent id comes next
-    FACTOR_LITERALS     // plain values after factor's parent are literal numbers
-};
-
-// The next parent id of a history walk, or -1 at its end. Position groups and rule
-// codes are passed over, and so are the literal numbers after a factor's parent.
-int next_parent(const int_ptr **hp, walk_state *state)
-{
-    const int_ptr *h = *hp;
-    while (h) {
-        int v = h->i;
-        h = h->next;
-        if (v < -999) {
-            for (int n = -(v + 1000); n > 0 && h; n--)
-                h = h->next;
-            continue;
-        }
-        if (v < 0) {
-            *state = *state == AT_FIRST_ITEM && v == FACTOR_RULE ? FACTOR_PARENT_NEXT : IN_STEPS;
-            continue;
-        }
-        if (*state == FACTOR_LITERALS)
-            continue;
-        *state = *state == FACTOR_PARENT_NEXT ? FACTOR_LITERALS : IN_STEPS;
-        *hp = h;
-        return v;
-    }
-    *hp = nullptr;
-    return -1;
-}
 
 // The level entry of a clause whose ancestors are still being collected.
 constexpr int LEVEL_IN_PROGRESS = INT_MIN;
@@ -65,7 +31,7 @@ constexpr int LEVEL_IN_PROGRESS = INT_MIN;
 struct collect_frame {
     clause *c;
     const int_ptr *h;
-    walk_state state;
+    history_walk_state state;
     int max;
     int_ptr *level;
 };
@@ -152,7 +118,7 @@ int collect_proof(clause *c, clause_ptr **proof_list, int_ptr **level_list)
     int result = 0;
     while (collect_stack.size() > base) {
         collect_frame &f = collect_stack.back();
-        int id = next_parent(&f.h, &f.state);
+        int id = next_parent_id(&f.h, &f.state);
         if (id >= 0) {
             clause *p = find_clause(id);
             if (!p) {
