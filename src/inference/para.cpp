@@ -26,7 +26,8 @@ constexpr int INTO_MULT = 0;
 constexpr int FROM_MULT = 1;
 
 // What one run of a rule shares with its walks.
-struct para_run {
+struct para_run
+{
     clause *given;
     context *into_ctx;
     context *from_ctx;
@@ -84,7 +85,8 @@ literal **append_literal(clause *p, literal **tail, const literal *l, term *a)
 }
 
 // History under construction, appended at the end.
-struct history_tail {
+struct history_tail
+{
     int_ptr **link;
 };
 
@@ -286,8 +288,8 @@ term *apply_substitute(term *t, term *into_term, context *into_context, term *be
             if (positions->count >= MAX_PARA_POSITIONS)
                 abnormal_end("apply_substitute: term too deep.");
             positions->items[positions->count++] = i;
-            nr->arg = apply_substitute(r->arg, into_term, into_context, beta, from_context,
-                                       positions);
+            nr->arg =
+                apply_substitute(r->arg, into_term, into_context, beta, from_context, positions);
         } else {
             nr->arg = apply(r->arg, into_context);
         }
@@ -296,8 +298,7 @@ term *apply_substitute(term *t, term *into_term, context *into_context, term *be
 }
 
 clause *build_paramodulant(term *alpha, context *from_context, term *into_term,
-                           literal *into_literal, context *into_context,
-                           para_positions *positions)
+                           literal *into_literal, context *into_context, para_positions *positions)
 {
     int side = 0;
     const literal *fl = from_literal(alpha, &side);
@@ -310,10 +311,9 @@ clause *build_paramodulant(term *alpha, context *from_context, term *into_term,
     int all = flag(PARA_ALL);
     literal **tail = &p->literals;
     for (const literal *l = into_literal->clause->literals; l; l = l->next) {
-        term *a = l == into_literal || all
-                      ? apply_substitute(l->atom, into_term, into_context, beta, from_context,
-                                         positions)
-                      : apply(l->atom, into_context);
+        term *a = l == into_literal || all ? apply_substitute(l->atom, into_term, into_context,
+                                                              beta, from_context, positions)
+                                           : apply(l->atom, into_context);
         tail = append_literal(p, tail, l, a);
     }
     for (const literal *l = fl->clause->literals; l; l = l->next)

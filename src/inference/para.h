@@ -12,7 +12,8 @@ constexpr int MAX_PARA_POSITIONS = 300;
 // Where a paramodulant's into-term was: items[0] is the into-literal's number among
 // all literals of the into clause (from 1), then the argument numbers (from 1) on the
 // way down, outermost first. Under para_all every argument visited is recorded.
-struct para_positions {
+struct para_positions
+{
     int count;
     int items[MAX_PARA_POSITIONS];
 };
@@ -31,8 +32,7 @@ void para_from_given(clause *given);
 // clause's literals but alpha's equality, instantiated. No history; positions is
 // filled (literal number first).
 clause *build_paramodulant(term *alpha, context *from_context, term *into_term,
-                           literal *into_literal, context *into_context,
-                           para_positions *positions);
+                           literal *into_literal, context *into_context, para_positions *positions);
 // t instantiated in into_context with into_term, reached along path_mark links
 // (every argument under para_all), replaced by beta instantiated in from_context; the
 // argument numbers passed are appended to positions. Abnormal end for a marked path

@@ -48,8 +48,8 @@ clash_nd *make_nodes(int count, int first_mult)
 // Gives the nodes, in order, the real literals of nucleus other than target and
 // other than skip (the literal the given clause resolves, or null). *given_position
 // gets 1 + the number of them before skip. 0 when the count does not fit the chain.
-int fill_nodes(clash_nd *first, const clause *nucleus, const literal *target,
-               const literal *skip, int *given_position)
+int fill_nodes(clash_nd *first, const clause *nucleus, const literal *target, const literal *skip,
+               int *given_position)
 {
     clash_nd *n = first;
     int placed = 0;
@@ -149,8 +149,8 @@ void ur_given_nucleus(clause *given, int real)
         if (!fill_nodes(nodes, given, t, nullptr, &unused))
             abnormal_end("ur_res: too many clash nodes (nuc).");
         literal *rest = target_rest(given, t);
-        run_clash(nodes, nuc_ctx, rest, given, nullptr, nullptr, nullptr, is_unit, UR_RES_RULE,
-                  0, target_position);
+        run_clash(nodes, nuc_ctx, rest, given, nullptr, nullptr, nullptr, is_unit, UR_RES_RULE, 0,
+                  target_position);
         free_rest_literals(rest);
     }
     free_clash_nodes(nodes);

@@ -45,8 +45,8 @@ int_ptr *history_item(int value)
 // *answers (*made set when there is one). All answers of one unit are read with one
 // multiplier, so a variable they share stays shared; the multiplier moves on only
 // when they brought new variables, which keeps them apart from the next unit's.
-void take_unit(clause *c, const clause *d, context *ctx, int_ptr ***history_end,
-               literal **answers, int *made)
+void take_unit(clause *c, const clause *d, context *ctx, int_ptr ***history_end, literal **answers,
+               int *made)
 {
     **history_end = history_item(d->id);
     *history_end = &(**history_end)->next;

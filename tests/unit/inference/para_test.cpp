@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "clause/clause.h"
@@ -39,7 +38,8 @@ using clause_test::live_objects;
 using clause_test::saved_state;
 using clause_test::set_flag;
 
-struct caught {
+struct caught
+{
     clause *c;
     bool clock_running;
 };
@@ -73,7 +73,8 @@ std::vector<std::string> sorted(std::vector<std::string> v)
     return v;
 }
 
-class ParaTest : public testing::Test {
+class ParaTest : public testing::Test
+{
   protected:
     saved_state state;
     std::vector<clause *> in_usable;
@@ -200,10 +201,11 @@ std::vector<std::string> filled(const std::vector<std::string> &v,
 
 TEST_F(ParaTest, IntoAndFromOnTheSameEquality)
 {
-    struct row {
+    struct row
+    {
         int detailed;
-        const char *into;                // given P(f(a)) = {1}, usable a = b = {2}
-        std::vector<std::string> from;   // given a = b = {1}, usable P(f(a)) = {2}
+        const char *into;              // given P(f(a)) = {1}, usable a = b = {2}
+        std::vector<std::string> from; // given a = b = {1}, usable P(f(a)) = {2}
     };
     // para_from also paramodulates into the given's own sides, which are newer in
     // the into-index than the usable clause's a.
@@ -259,7 +261,8 @@ TEST_F(ParaTest, IntoAndFromOnTheSameEquality)
 
 TEST_F(ParaTest, FromSideFlags)
 {
-    struct row {
+    struct row
+    {
         int left, right;
         std::vector<std::string> into; // given P(a) | Q(b) = {1}, usable a = b = {2}
         std::vector<std::string> from; // given a = b = {1}, usable P(a) | Q(b) = {2}
@@ -305,7 +308,8 @@ TEST_F(ParaTest, IntoSideFlagsOnEqualityLiterals)
     const std::string left2 = "0 [para_into,{1}.1.1,{2}.1.2] d=f(a).\n";
     const std::string right1 = "0 [para_into,{1}.1.2.1,{3}.1.1] c=f(b).\n";
     const std::string right2 = "0 [para_into,{1}.1.2,{1}.1.2] c=c.\n";
-    struct row {
+    struct row
+    {
         int left, right;
         std::vector<std::string> want;
     };
@@ -331,7 +335,8 @@ TEST_F(ParaTest, IntoSideFlagsOnEqualityLiterals)
 TEST_F(ParaTest, VariableFromTerms)
 {
     // x = f(x): the variable side is a from-term only under para_from_vars.
-    struct row {
+    struct row
+    {
         int vars;
         std::vector<std::string> into; // given P(f(a)) = {1}, usable x = f(x) = {2}
     };
@@ -340,8 +345,8 @@ TEST_F(ParaTest, VariableFromTerms)
         // a (inner) first, then f(a). The side x entered the indexes after f(x)
         // (marked as an into-position first), so it is the newer from-term.
         {1,
-         {"0 [para_into,{1}.1.1.1,{2}.1.1] P(f(f(a))).\n", "0 [para_into,{1}.1.1,{2}.1.1] P(f(f(a))).\n",
-          "0 [para_into,{1}.1.1,{2}.1.2] P(a).\n"}},
+         {"0 [para_into,{1}.1.1.1,{2}.1.1] P(f(f(a))).\n",
+          "0 [para_into,{1}.1.1,{2}.1.1] P(f(f(a))).\n", "0 [para_into,{1}.1.1,{2}.1.2] P(a).\n"}},
     };
     for (const row &r : rows) {
         set_flag(PARA_FROM_VARS, r.vars);
@@ -546,7 +551,8 @@ std::string as_para_from(const std::string &s)
 TEST_F(ParaTest, SkipSkolemAndOnesRule)
 {
     mark_as_skolem(find_or_add_symbol("sk_para", 1));
-    struct row {
+    struct row
+    {
         flag_index f;
         const char *given;
         std::vector<std::string> on;  // with the flag
@@ -617,9 +623,9 @@ TEST_F(ParaTest, VariableIntoPositions)
         // A variable takes every from-term, newest first.
         std::vector<std::string> want;
         if (vars)
-            want = filled({"0 [para_into,{1}.1.1,{2}.1.2] P(a).\n",
-                           "0 [para_into,{1}.1.1,{2}.1.1] P(b).\n"},
-                          {g, u});
+            want = filled(
+                {"0 [para_into,{1}.1.1,{2}.1.2] P(a).\n", "0 [para_into,{1}.1.1,{2}.1.1] P(b).\n"},
+                {g, u});
         EXPECT_EQ(texts(), want);
         drop_conclusions();
         clear_usable();
@@ -631,9 +637,9 @@ TEST_F(ParaTest, VariableIntoPositions)
         para_from_given(g);
         want.clear();
         if (vars)
-            want = filled({"0 [para_from,{1}.1.1,{2}.1.1] P(b).\n",
-                           "0 [para_from,{1}.1.2,{2}.1.1] P(a).\n"},
-                          {g, u});
+            want = filled(
+                {"0 [para_from,{1}.1.1,{2}.1.1] P(b).\n", "0 [para_from,{1}.1.2,{2}.1.1] P(a).\n"},
+                {g, u});
         EXPECT_EQ(texts(), want);
         drop_conclusions();
         clear_usable();
@@ -654,10 +660,10 @@ TEST_F(ParaTest, ParaAllReplacesEveryOccurrence)
     // the into-literal's number and then every argument visited, in every atom (the
     // NAME atom r has none).
     const std::string body = ",{2}.1.1] P(f(b),b)|r|Q(b).\n";
-    EXPECT_EQ(texts(), filled({"0 [para_into,{1}.1.1.1.2.1" + body,
-                               "0 [para_into,{1}.1.1.1.2.1" + body,
-                               "0 [para_into,{1}.3.1.1.2.1" + body},
-                              {g, u}));
+    EXPECT_EQ(texts(),
+              filled({"0 [para_into,{1}.1.1.1.2.1" + body, "0 [para_into,{1}.1.1.1.2.1" + body,
+                      "0 [para_into,{1}.3.1.1.2.1" + body},
+                     {g, u}));
     expect_pools_balanced();
     set_flag(DETAILED_HISTORY, 0);
     para_into_given(g);
@@ -804,7 +810,8 @@ TEST_F(ParaTest, MarkedPathMissingTheIntoTerm)
 // ---------------------------------------------------------------- plain scan
 
 // One into-position: its clause, literal, literal number, argument path and term.
-struct position {
+struct position
+{
     const clause *c;
     const literal *l;
     int lit_number;
@@ -854,7 +861,8 @@ std::vector<position> literal_positions(const clause *c, const literal *l, int n
 }
 
 // From-terms of usable, newest first, with their literal and side.
-struct from_term {
+struct from_term
+{
     term *alpha;
     term *beta;
     const literal *l;
@@ -885,8 +893,7 @@ std::vector<from_term> scan_from_terms(const clause *only)
     return v;
 }
 
-term *rebuild(term *t, const std::vector<int> &path, size_t k, term *beta, context *ic,
-              context *fc)
+term *rebuild(term *t, const std::vector<int> &path, size_t k, term *beta, context *ic, context *fc)
 {
     if (k == path.size())
         return apply(beta, fc);
@@ -923,7 +930,8 @@ std::string scan_paramodulant(const position &pos, const from_term &f, context *
     literal **tail = &p->literals;
     for (const literal *l = pos.c->literals; l; l = l->next)
         add_literal(p, &tail, l,
-                    l == pos.l ? rebuild(l->atom, pos.path, 1, f.beta, ic, fc) : apply(l->atom, ic));
+                    l == pos.l ? rebuild(l->atom, pos.path, 1, f.beta, ic, fc)
+                               : apply(l->atom, ic));
     for (const literal *l = f.l->clause->literals; l; l = l->next)
         if (l != f.l)
             add_literal(p, &tail, l, apply(l->atom, fc));
@@ -1057,17 +1065,18 @@ std::string random_clause(std::mt19937 &rng, int max_lits)
 TEST_F(ParaTest, MatchesPlainScan)
 {
     mark_as_skolem(find_or_add_symbol("sk_scan", 1));
-    struct setting {
+    struct setting
+    {
         flag_index f;
         int v;
         int depth;
     };
     // Each run changes one option from the defaults (PARA_ALL aside: covered above).
     const setting settings[] = {
-        {DETAILED_HISTORY, 1, 8},     {DETAILED_HISTORY, 1, 0},  {PARA_FROM_RIGHT, 0, 2},
-        {PARA_FROM_LEFT, 0, 8},       {PARA_INTO_LEFT, 0, 8},    {PARA_INTO_RIGHT, 0, 1},
-        {PARA_FROM_VARS, 1, 8},       {PARA_INTO_VARS, 1, 3},    {PARA_SKIP_SKOLEM, 1, 8},
-        {PARA_ONES_RULE, 1, 8},       {PARA_INTO_UNITS_ONLY, 1, 8}, {PARA_FROM_UNITS_ONLY, 1, 8},
+        {DETAILED_HISTORY, 1, 8}, {DETAILED_HISTORY, 1, 0},     {PARA_FROM_RIGHT, 0, 2},
+        {PARA_FROM_LEFT, 0, 8},   {PARA_INTO_LEFT, 0, 8},       {PARA_INTO_RIGHT, 0, 1},
+        {PARA_FROM_VARS, 1, 8},   {PARA_INTO_VARS, 1, 3},       {PARA_SKIP_SKOLEM, 1, 8},
+        {PARA_ONES_RULE, 1, 8},   {PARA_INTO_UNITS_ONLY, 1, 8}, {PARA_FROM_UNITS_ONLY, 1, 8},
     };
     std::mt19937 rng(7312026);
     long into_total = 0;

@@ -33,7 +33,8 @@ using clause_test::live_objects;
 using clause_test::saved_state;
 using clause_test::set_flag;
 
-struct caught {
+struct caught
+{
     clause *c;
     bool clock_running; // "ur_res time" while the sink had the clause
 };
@@ -66,7 +67,8 @@ term *test_eval(term *t)
     return r;
 }
 
-class UrTest : public testing::Test {
+class UrTest : public testing::Test
+{
   protected:
     saved_state state;
     std::vector<clause *> in_usable;
@@ -166,7 +168,8 @@ std::string id(const clause *c)
 
 TEST_F(UrTest, UnitGivenWithTwoLiteralNucleusNeedsNoNodes)
 {
-    struct row {
+    struct row
+    {
         int order_history;
         bool given_first;
     };
@@ -196,7 +199,7 @@ TEST_F(UrTest, GivenNucleusTriesEveryTarget)
     // -P(x) and -Q(x) as targets need a negative unit for R(x): there is none.
     clause *s1 = usable_clause("P(a).");
     clause *s2 = usable_clause("Q(a).");
-    usable_clause("P(b) | Q(b)."); // not a unit: never a satellite
+    usable_clause("P(b) | Q(b).");           // not a unit: never a satellite
     usable_clause("P(c) | $ANS(c) | Q(c)."); // two real literals: not a unit either
     clause *g = usable_clause("-P(x) | -Q(x) | R(x).");
     snapshot();
@@ -209,10 +212,10 @@ TEST_F(UrTest, GivenNucleusTriesEveryTarget)
     clause *s3 = usable_clause("-R(a).");
     resolve_ur(g);
     std::string G = id(g);
-    EXPECT_EQ(texts(), (std::vector<std::string>{
-                           "0 [ur," + G + "," + id(s2) + "," + id(s3) + "] -P(a).\n",
-                           "0 [ur," + G + "," + id(s1) + "," + id(s3) + "] -Q(a).\n",
-                           "0 [ur," + G + "," + id(s1) + "," + id(s2) + "] R(a).\n"}));
+    EXPECT_EQ(texts(),
+              (std::vector<std::string>{"0 [ur," + G + "," + id(s2) + "," + id(s3) + "] -P(a).\n",
+                                        "0 [ur," + G + "," + id(s1) + "," + id(s3) + "] -Q(a).\n",
+                                        "0 [ur," + G + "," + id(s1) + "," + id(s2) + "] R(a).\n"}));
 }
 
 TEST_F(UrTest, EveryCombinationOfUnitsLastNodeFastest)
@@ -225,12 +228,11 @@ TEST_F(UrTest, EveryCombinationOfUnitsLastNodeFastest)
     resolve_ur(g);
     // Candidates come newest first.
     std::string G = id(g);
-    EXPECT_EQ(texts(),
-              (std::vector<std::string>{"0 [ur," + G + "," + id(p2) + "," + id(q2) + "] R(b,d).\n",
-                                        "0 [ur," + G + "," + id(p2) + "," + id(q1) + "] R(b,c).\n",
-                                        "0 [ur," + G + "," + id(p1) + "," + id(q2) + "] R(a,d).\n",
-                                        "0 [ur," + G + "," + id(p1) + "," + id(q1) +
-                                            "] R(a,c).\n"}));
+    EXPECT_EQ(texts(), (std::vector<std::string>{
+                           "0 [ur," + G + "," + id(p2) + "," + id(q2) + "] R(b,d).\n",
+                           "0 [ur," + G + "," + id(p2) + "," + id(q1) + "] R(b,c).\n",
+                           "0 [ur," + G + "," + id(p1) + "," + id(q2) + "] R(a,d).\n",
+                           "0 [ur," + G + "," + id(p1) + "," + id(q1) + "] R(a,c).\n"}));
 }
 
 TEST_F(UrTest, UnitGivenGivesOneResolventPerUnifyingCandidate)
@@ -238,7 +240,7 @@ TEST_F(UrTest, UnitGivenGivesOneResolventPerUnifyingCandidate)
     clause *n1 = usable_clause("-P(x) | Q(x).");
     clause *n2 = usable_clause("R(b) | -P(a).");
     usable_clause("-P(b) | S(c)."); // does not unify with P(a)
-    usable_clause("-P(a)."); // a unit is no nucleus
+    usable_clause("-P(a).");        // a unit is no nucleus
     clause *g = usable_clause("P(a).");
     snapshot();
     resolve_ur(g);
@@ -252,7 +254,8 @@ TEST_F(UrTest, UnitGivenAsSatelliteWithOtherNodes)
 {
     // P(a) resolves -P(x); the target runs over the other literals; the given
     // clause's place under order_history follows the nucleus literals.
-    struct row {
+    struct row
+    {
         int order_history;
         const char *history; // N nucleus, G given, Q and R the unit satellites
     };
@@ -293,7 +296,8 @@ TEST_F(UrTest, TargetPositionForProofObjects)
 {
     // The target's number counts answer literals; the group follows the history's
     // second item.
-    struct row {
+    struct row
+    {
         int order_history;
         const char *history;
     };
@@ -317,8 +321,8 @@ TEST_F(UrTest, TargetPositionForProofObjects)
     clause *p = usable_clause("P(a).");
     clause *g = usable_clause("-P(x) | $ANS(x) | R(x).");
     resolve_ur(g);
-    EXPECT_EQ(texts(), std::vector<std::string>{"0 [ur," + id(g) + ".3," + id(p) +
-                                                "] R(a)|$ANS(a).\n"});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"0 [ur," + id(g) + ".3," + id(p) + "] R(a)|$ANS(a).\n"});
 }
 
 TEST_F(UrTest, AnswerLiteralsOfEveryClauseAreCarried)

@@ -86,7 +86,8 @@ clause *fresh(const std::string &text)
 // Options at their defaults with unit_deletion set (so kept units enter the trees),
 // lists, path indexes and trees of the test's own; every clause left in a list is
 // unindexed and freed at the end, which must leave the trees empty.
-class UnitDelTest : public ::testing::Test {
+class UnitDelTest : public ::testing::Test
+{
   protected:
     clause_test::saved_state saved;
 
@@ -175,11 +176,13 @@ class UnitDelTest : public ::testing::Test {
 
 TEST_F(UnitDelTest, DeletesRefutedLiteralsWithTheirUnits)
 {
-    struct unit {
+    struct unit
+    {
         const char *text;
         list **where;
     };
-    struct row {
+    struct row
+    {
         const char *name;
         std::vector<unit> units;
         const char *clause;
@@ -282,7 +285,8 @@ TEST_F(UnitDelTest, DeletesRefutedLiteralsWithTheirUnits)
 
 TEST_F(UnitDelTest, AnswerLiteralsOfTheUnitsComeAlong)
 {
-    struct row {
+    struct row
+    {
         std::vector<const char *> units;
         const char *clause;
         const char *result;
@@ -295,10 +299,12 @@ TEST_F(UnitDelTest, AnswerLiteralsOfTheUnitsComeAlong)
          "P(a) | Q(z) | R(f(z)).",
          "0 [unit_del,#1,#2] Q(x)|$ANSR(f(x))|$ANSP(a,y).\n"},
         // A variable shared by two answers of one unit stays one variable.
-        {{"-P(x) | $ANSA(y) | $ANSB(y)."}, "Q(z) | P(a).",
+        {{"-P(x) | $ANSA(y) | $ANSB(y)."},
+         "Q(z) | P(a).",
          "0 [unit_del,#1] Q(x)|$ANSB(y)|$ANSA(y).\n"},
         // New variables of different units stay apart.
-        {{"-P(x) | $ANSA(y).", "-R(x) | $ANSB(y)."}, "P(a) | Q(z) | R(b).",
+        {{"-P(x) | $ANSA(y).", "-R(x) | $ANSB(y)."},
+         "P(a) | Q(z) | R(b).",
          "0 [unit_del,#1,#2] Q(x)|$ANSB(y)|$ANSA(z).\n"},
     };
     for (const row &r : rows) {
@@ -384,7 +390,8 @@ TEST_F(UnitDelTest, ManyUnitsWithAnswersStayWithinVariableNumbers)
 
 TEST_F(UnitDelTest, BackUnitDeletionFromSosAndFromUsable)
 {
-    struct row {
+    struct row
+    {
         const char *name;
         list **where;
         int detailed;
@@ -411,8 +418,8 @@ TEST_F(UnitDelTest, BackUnitDeletionFromSosAndFromUsable)
         EXPECT_EQ(stats[BACK_UNIT_DEL_GENERATED], bud + 1) << r.name;
         clause *n = last->next_in_list;
         ASSERT_NE(n, nullptr) << r.name;
-        EXPECT_EQ(printed(n), std::to_string(u->id + 1) + " " + with_ids(r.kept_history, {u, d}) +
-                                  " Q(c).\n")
+        EXPECT_EQ(printed(n),
+                  std::to_string(u->id + 1) + " " + with_ids(r.kept_history, {u, d}) + " Q(c).\n")
             << r.name;
         // The other clause stays as it was.
         EXPECT_EQ(d->owner_list, *r.where);
@@ -424,8 +431,8 @@ TEST_F(UnitDelTest, BackUnitDeletionFromSosAndFromUsable)
         post_process_new(last, 0, sos);
         EXPECT_EQ(n->owner_list, marked ? usable : sos) << r.name;
         EXPECT_EQ(n->marks & MOVE_TO_USABLE_MARK, 0) << r.name;
-        fpa_tree *q = fpa_build_query(n->literals->atom, QUERY_UNIFY, parm(FPA_LITERALS),
-                                      clash_pos_index);
+        fpa_tree *q =
+            fpa_build_query(n->literals->atom, QUERY_UNIFY, parm(FPA_LITERALS), clash_pos_index);
         bool indexed = false;
         for (term *t; (t = fpa_next_candidate(q, 0)) != nullptr;)
             indexed = indexed || t == n->literals->atom;
@@ -472,7 +479,8 @@ TEST_F(UnitDelTest, BackUnitDeletionVariablesAndAnswers)
     // numbers (multiplier 0) in the other literals; a variable only in the unit's
     // answer literal is read with multiplier 1 (64 + v) and stays apart. Printed
     // before the pipeline renumbers, kept after.
-    struct row {
+    struct row
+    {
         const char *unit;
         const char *other;
         const char *printed_line;
