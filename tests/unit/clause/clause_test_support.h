@@ -110,11 +110,13 @@ class saved_state {
         lists_[2] = demodulators;
         lists_[3] = passive;
         lists_[4] = hot;
+        lists_[5] = hints;
         usable = get_list();
         sos = get_list();
         demodulators = get_list();
         passive = get_list();
         hot = get_list();
+        hints = get_list();
     }
     ~saved_state()
     {
@@ -123,11 +125,13 @@ class saved_state {
         free_list(demodulators);
         free_list(passive);
         free_list(hot);
+        free_list(hints);
         usable = lists_[0];
         sos = lists_[1];
         demodulators = lists_[2];
         passive = lists_[3];
         hot = lists_[4];
+        hints = lists_[5];
         std::memcpy(Flags, flags_, sizeof(Flags));
         std::memcpy(Parms, parms_, sizeof(Parms));
         std::memcpy(stats, stats_, sizeof(stats));
@@ -139,7 +143,7 @@ class saved_state {
     flag_entry flags_[MAX_FLAGS];
     parameter_entry parms_[MAX_PARMS];
     long stats_[STAT_COUNT];
-    list *lists_[5];
+    list *lists_[6];
 };
 
 inline void set_flag(flag_index i, int v) { Flags[i].val = v; }

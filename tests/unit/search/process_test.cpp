@@ -72,6 +72,8 @@ class PipelineTest : public ::testing::Test {
 
     PipelineTest()
     {
+        // Earlier suites in the same process may have changed options.
+        option_defaults();
         clause_io_test::init_clause_io();
         init_discrimination_trees();
         flush_deferred_frees();
