@@ -11,6 +11,7 @@
 
 namespace {
 
+#if !defined(TARLO_SANITIZE)
 // Caps the address space of this (child) process so that large requests fail.
 void cap_address_space()
 {
@@ -19,6 +20,7 @@ void cap_address_space()
     r.rlim_cur = static_cast<rlim_t>(1) << 32;
     setrlimit(RLIMIT_AS, &r);
 }
+#endif
 
 TEST(OutOfMemory, StandardLibraryRefusalTakesTheExit110Path)
 {
