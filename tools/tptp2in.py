@@ -4,7 +4,8 @@
     tptp2in.py PROBLEM.p [--root DIR] [--auto] > problem.in
 
 Axioms and hypotheses go to usable, conjectures and negated conjectures to sos
-(a fof conjecture is negated first). Variables are TPTP's upper-case names, so
+(a fof conjecture is negated first); with --auto everything goes to usable, where
+the automatic mode wants it. Variables are TPTP's upper-case names, so
 the output sets prolog_style_variables. Includes are read relative to --root
 (default: the folder above the problem's domain folder).
 """
@@ -177,7 +178,9 @@ def main():
     for kind, name, role, f in units:
         if role == "conjecture":
             f = "-(%s)" % f
-        where = "sos" if role in ("conjecture", "negated_conjecture") else "usable"
+        # The automatic mode takes every clause in usable and picks the sos itself.
+        goal = role in ("conjecture", "negated_conjecture")
+        where = "sos" if goal and not auto else "usable"
         lists.setdefault((kind, where), []).append(f)
     print("% " + os.path.basename(path))
     print("set(prolog_style_variables).")
