@@ -9,10 +9,14 @@
 
 namespace tarlo {
 
+void (*exit_hook)(int code) = nullptr;
+
 void exit_with(int code)
 {
     std::fflush(stdout);
     std::fflush(stderr);
+    if (exit_hook)
+        exit_hook(code);
     std::exit(code);
 }
 

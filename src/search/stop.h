@@ -23,6 +23,9 @@ constexpr int INTERACTIVE_EXIT = 111;
 void end_of_search_report();
 // Flushes both streams and ends the process with code.
 [[noreturn]] void exit_with(int code);
+// When set, exit_with calls it after flushing, instead of ending the process the
+// ordinary way; it must not return (the fuzz harnesses end their child in it).
+extern void (*exit_hook)(int code);
 // Always-on check: an abnormal end naming the failed condition's operation.
 #define TARLO_CHECK(cond, message)                                                                 \
     do {                                                                                           \

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Runs the prover on every Satisfiable and CounterSatisfiable problem of a TPTP
+problem folder (its MANIFEST.tsv gives the statuses) and fails on any proof: a
+proof of a satisfiable clause set is an unsound answer.
+
+    soundness_sweep.py TARLO [--problems DIR] [--seconds N] [--jobs N]
+                       [--strategy NAME ...] [--only PATTERN]
+
+Each problem is converted with tools/tptp2in.py --auto and run in the automatic
+mode with max_seconds N (default 10) and a wall-clock bound a little above it.
+With --strategy, each named strategy is run too (--strategy=NAME on the command
+line). Prints one line per problem that ends in a proof, a summary of the exit
+codes, and exits 1 if any proof was found.
+"""
+import argparse
+import collections
+import concurrent.futures
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXIT_NAMES = {101: "input error", 102: "abnormal end", 103: "proof (max_proofs)",
+              104: "sos empty", 105: "max_given", 106: "max_seconds", 107: "max_gen",
+              108: "max_kept", 109: "max_mem", 110: "out of memory"}
+
+
+def convert(problems, rel):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "tptp2in.py"),
+                          os.path.join(problems, rel), "--root", problems, "--auto"],
+                         capture_output=True, text=True)
+    return out.stdout if out.returncode == 0 else None
+
+
+def run_one(tarlo, problems, rel, seconds, strategy):
+    text = convert(problems, rel)
+    if text is None:
+        return rel, strategy, "not converted", False
+    argv = [tarlo] + (["--strategy=" + strategy] if strategy else [])
+    head = "assign(max_seconds, %d).\n" % seconds
+    try:
+        run = subprocess.run(argv, input=(head + text).encode(), capture_output=True,
+                             timeout=seconds * 2 + 10)
+    except subprocess.TimeoutExpired:
+        return rel, strategy, "no end within %d s" % (seconds * 2 + 10), False
+    out = run.stdout.decode("latin-1")
+    proved = "---------------- PROOF ----------------" in out or run.returncode == 103
+    return rel, strategy, EXIT_NAMES.get(run.returncode, "exit %d" % run.returncode), proved
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("tarlo")
+    ap.add_argument("--problems", default=os.path.join(HERE, "..", "..", "..", "shared",
+                                                       "problems", "tptp"))
+    ap.add_argument("--seconds", type=int, default=10)
+    ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--strategy", action="append", default=[])
+    ap.add_argument("--only", default="")
+    a = ap.parse_args()
+    if not os.path.isdir(a.problems):
+        a.problems = "/work/shared/problems/tptp"
+    rows = [l.rstrip("\n").split("\t") for l in open(os.path.join(a.problems, "MANIFEST.tsv"))][1:]
+    todo = [r[0] for r in rows if r[2] in ("Satisfiable", "CounterSatisfiable")
+            and r[7] == "ok" and a.only in r[0]]
+    strategies = [None] + a.strategy
+    counts = collections.Counter()
+    unsound = []
+    with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+        futures = [pool.submit(run_one, os.path.abspath(a.tarlo), a.problems, rel, a.seconds, s)
+                   for rel in todo for s in strategies]
+        for f in concurrent.futures.as_completed(futures):
+            rel, strategy, how, proved = f.result()
+            counts[how] += 1
+            if proved:
+                unsound.append((rel, strategy))
+                print("UNSOUND: %s%s: a proof of a satisfiable problem" %
+                      (rel, " (strategy %s)" % strategy if strategy else ""), flush=True)
+    print("%d satisfiable problems, %d runs: %s" % (
+        len(todo), sum(counts.values()),
+        ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()))))
+    print("%d proofs (unsound answers)" % len(unsound))
+    sys.exit(1 if unsound else 0)
+
+
+if __name__ == "__main__":
+    main()
