@@ -130,7 +130,11 @@ int make_input_fd(const std::uint8_t *data, std::size_t size, const char *prefix
         }
         return true;
     };
-    if (!write_all(prefix, std::strlen(prefix)) || !write_all(data, size)) {
+    // The limits go before and after the input: set(auto) assigns its own max_seconds
+    // and max_mem. (An input that leaves a list open reads the second copy as clauses;
+    // then max_given and auto's max_mem still bound the run.)
+    if (!write_all(prefix, std::strlen(prefix)) || !write_all(data, size) || !write_all("\n", 1) ||
+        !write_all(prefix, std::strlen(prefix))) {
         close(fd);
         return -1;
     }
@@ -196,12 +200,12 @@ bool names_a_limit(const std::uint8_t *data, std::size_t size)
     return false;
 }
 
-void run_in_child(const std::uint8_t *data, std::size_t size, const char *prefix,
+void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits_text,
                   const run_limits &limits, void (*body)())
 {
     setup_once();
     reap_pending(false);
-    int in_fd = make_input_fd(data, size, prefix);
+    int in_fd = make_input_fd(data, size, limits_text);
     if (in_fd < 0) {
         std::perror("fuzz harness: input");
         std::abort();

@@ -11,7 +11,7 @@ struct run_limits {
     bool accept_zero;      // the harness's own normal end (exit 0) is allowed
 };
 
-// Forks; the child gets data (after prefix) on standard input, standard output on
+// Forks; the child gets limits, data, a newline and limits again on standard input, standard output on
 // /dev/null and standard error captured, then calls body, which must end through
 // exit_with. The child's coverage counters are copied back to this process. Any end
 // other than an exit code of the table (101..111, or 0 when accepted) prints the
@@ -20,7 +20,7 @@ struct run_limits {
 // them, and a run that overran its limit could not be told from a long one).
 bool names_a_limit(const std::uint8_t *data, std::size_t size);
 
-void run_in_child(const std::uint8_t *data, std::size_t size, const char *prefix,
+void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits_text,
                   const run_limits &limits, void (*body)());
 
 } // namespace tarlo_fuzz

@@ -31,8 +31,9 @@ if [ ! -d "$seeds" ]; then
     cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-6}" --target tarlo >/dev/null || exit 1
     export tarlo_bin=$build/tarlo seeds
     ls "$build/inputs/seeds" | xargs -P"${FUZZ_BUILD_JOBS:-6}" -I{} sh -c \
-        'printf "assign(max_given, 30).\nassign(max_seconds, 2).\nassign(max_mem, 12000).\n" |
-         cat - "$0/{}" | ASAN_OPTIONS=detect_leaks=0 timeout 1 "$tarlo_bin" >/dev/null 2>&1
+        'l="assign(max_given, 30).\nassign(max_seconds, 2).\nassign(max_mem, 12000).\n"
+         { printf "$l"; cat "$0/{}"; printf "\n$l"; } |
+         ASAN_OPTIONS=detect_leaks=0 timeout 1 "$tarlo_bin" >/dev/null 2>&1
          [ $? -ne 124 ] && cp "$0/{}" "$seeds/"' "$build/inputs/seeds"
 fi
 pids=()

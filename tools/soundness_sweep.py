@@ -37,9 +37,10 @@ def run_one(tarlo, problems, rel, seconds, strategy):
     if text is None:
         return rel, strategy, "not converted", False
     argv = [tarlo] + (["--strategy=" + strategy] if strategy else [])
-    head = "assign(max_seconds, %d).\n" % seconds
+    # After the input: set(auto) assigns its own max_seconds.
+    tail = "assign(max_seconds, %d).\n" % seconds
     try:
-        run = subprocess.run(argv, input=(head + text).encode(), capture_output=True,
+        run = subprocess.run(argv, input=(text + tail).encode(), capture_output=True,
                              timeout=seconds * 2 + 10)
     except subprocess.TimeoutExpired:
         return rel, strategy, "no end within %d s" % (seconds * 2 + 10), False

@@ -101,12 +101,14 @@ class Parser:
 
     def atom(self):
         left = self.term()
+        # With tptp_eq set, equal/2 is Tarlo's only equality symbol; otherwise every
+        # binary symbol whose name begins with eq (equally_directed_lines, ...) is one.
         if self.peek() == "=":
             self.take()
-            return "(%s = %s)" % (left, self.term())
+            return "equal(%s,%s)" % (left, self.term())
         if self.peek() == "!=":
             self.take()
-            return "(%s != %s)" % (left, self.term())
+            return "-equal(%s,%s)" % (left, self.term())
         if left == "$true":
             return "$T"
         if left == "$false":
@@ -130,6 +132,9 @@ def fix_name(name):
     # Tarlo's variables and constants share one name space; TPTP's are apart.
     if name[0] == '"':
         return "'" + name[1:-1].replace("'", "_") + "'"
+    # The problem's own symbol equal is not the equality: quoted, it is another name.
+    if name == "equal":
+        return "'equal'"
     return name
 
 
@@ -184,6 +189,7 @@ def main():
         lists.setdefault((kind, where), []).append(f)
     print("% " + os.path.basename(path))
     print("set(prolog_style_variables).")
+    print("set(tptp_eq).")
     if auto:
         print("set(auto).")
     for kind in ("cnf", "fof"):

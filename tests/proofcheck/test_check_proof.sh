@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The proof checker confirms sound steps and rejects unsound ones: each listing below
+# holds one step; the checker must accept the good ones and refuse the bad ones.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+check=$here/../../tools/check_proof.py
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+expect() { # expect accept|reject NAME LISTING-LINES...
+    want=$1 name=$2
+    shift 2
+    { echo "---------------- PROOF ----------------"; echo; printf '%s\n' "$@"; echo
+      echo "------------ end of proof -------------"; } >"$work/$name"
+    if python3 "$check" --listing "$work/$name" --limit 5 >"$work/$name.log" 2>&1; then got=accept; else got=reject; fi
+    if [ "$got" != "$want" ]; then
+        echo "$name: expected $want, got $got"; cat "$work/$name.log"; status=1
+    fi
+}
+
+# Resolution with a variable in the conclusion: sound only if the parent is general.
+expect accept general  '1 [] p(x).' '2 [] |(-(p(x)),r(x)).' '3 [binary,1.1,2.1] r(x).'
+expect reject instance '1 [] p(a).' '2 [] |(-(p(x)),r(x)).' '3 [binary,1.1,2.1] r(x).'
+# Paramodulation and demodulation with equality, and its negation printed as !=.
+expect accept para '1 [] =(f(x,e),x).' '2 [] p(f(a,e)).' '3 [para_from,1.1.1,2.1.1] p(a).'
+expect reject para_wrong '1 [] =(f(x,e),x).' '2 [] p(f(a,b)).' '3 [para_from,1.1.1,2.1.1] p(a).'
+expect accept neq '1 [] !=(g(e),e).' '2 [] =(g(x),x).' '3 [binary,2.1,1.1] $F.'
+# A symbol whose name begins with eq is an equality symbol.
+expect accept eqname '1 [] eq(a,b).' '2 [] p(b).' '3 [para_from,1.1.1,2.1.1] p(a).'
+# The empty clause must come from contradictory parents; a demodulator copy is its unit.
+expect reject empty '1 [] p(a).' '2 [] -(p(b)).' '3 [binary,1.1,2.1] $F.'
+expect accept copy '4,3 [] =(f(a),b).' '5 [] p(f(a)).' '6 [copy,5,demod,4] p(b).'
+expect reject missing_parent '1 [] p(a).' '3 [binary,1.1,2.1] q(a).'
+# Factoring: the literal numbers of a detailed history are not parents.
+expect accept factor '1 [] |(p(x),p(a)).' '2 [factor,1,1,2] p(a).'
+# Unit deletion with an answer literal kept.
+expect accept unit_del '1 [] |(p(x),|(q(x),$ans(x))).' '2 [] -(q(a)).' \
+    '3 [copy,1,unit_del,2] |(p(a),$ans(a)).'
+exit $status
