@@ -22,6 +22,7 @@
 #include "options/options.h"
 #include "search/clocks.h"
 #include "search/commands.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "index/fpa.h"
@@ -83,22 +84,6 @@ bool made_by_geometric_rule(const clause *c)
         if (h->i == GL_RULE || h->i == GL_ID_RULE)
             return true;
     return false;
-}
-
-const char *stop_reason(int status)
-{
-    switch (status) {
-    case MAX_GIVEN_EXIT:
-        return "max_given";
-    case MAX_SECONDS_EXIT:
-        return "max_seconds";
-    case MAX_GEN_EXIT:
-        return "max_gen";
-    case MAX_KEPT_EXIT:
-        return "max_kept";
-    default:
-        return "???";
-    }
 }
 
 // 1 when n is a multiple of ratio + 1, computed without overflow at INT_MAX.
@@ -195,8 +180,7 @@ int stop_status()
     long given = stats[GIVEN_COUNT];
     long generated = stats[GENERATED_COUNT];
     long kept = stats[KEPT_COUNT];
-    std::int64_t seconds =
-        splitting_requested() ? wall_seconds() - start_wall_seconds : user_cpu_ms() / 1000;
+    std::int64_t seconds = limit_seconds_used();
 
     if (parm(MAX_GIVEN) != -1 && given >= parm(MAX_GIVEN))
         return MAX_GIVEN_EXIT;
@@ -364,10 +348,7 @@ void tarlo_main(int argc, char **argv)
         end_of_search_report();
         exit_with(SOS_EMPTY_EXIT);
     }
-    std::fprintf(stderr, "\nSearch stopped by %s option.%c\n\n", stop_reason(status), alert_char);
-    std::printf("\nSearch stopped by %s option.\n", stop_reason(status));
-    end_of_search_report();
-    exit_with(status);
+    stop_by_option(status);
 }
 
 } // namespace tarlo
