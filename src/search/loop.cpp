@@ -27,6 +27,7 @@
 #include "search/stats.h"
 #include "index/fpa.h"
 #include "index/imd_tree.h"
+#include "inference/geometric.h"
 #include "search/stop.h"
 #include "strategy/attributes.h"
 #include "simplify/eval.h"
@@ -75,15 +76,6 @@ void *prover_thread(void *p)
 {
     auto *a = static_cast<prover_args *>(p);
     tarlo_main(a->argc, a->argv);
-}
-
-// Whether the clause's history has a step of the geometric rule.
-bool made_by_geometric_rule(const clause *c)
-{
-    for (const int_ptr *h = c->history; h; h = h->next)
-        if (h->i == GL_RULE || h->i == GL_ID_RULE)
-            return true;
-    return false;
 }
 
 // 1 when n is a multiple of ratio + 1, computed without overflow at INT_MAX.
@@ -206,7 +198,7 @@ clause *lightest_geometric_clause(list *l)
 {
     clause *best = nullptr;
     for (clause *c = l ? l->first : nullptr; c; c = c->next_in_list)
-        if (made_by_geometric_rule(c) && (!best || c->selection_weight < best->selection_weight))
+        if (has_geometric_history(c) && (!best || c->selection_weight < best->selection_weight))
             best = c;
     return best;
 }
