@@ -273,6 +273,7 @@ void release_all_memory()
 
 void tarlo_main(int argc, char **argv)
 {
+    set_stack_floor();
     install_new_handler();
     platform_hook(argc, argv);
     print_start_banner(argc, argv);

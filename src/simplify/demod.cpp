@@ -198,6 +198,7 @@ void init_demod_walk(demod_walk *w, context *c, int_ptr **history_tail)
 
 term *rewrite_inside_out(term *t, demod_walk *w)
 {
+    stack_check();
     for (;;) {
         limit_tick();
         if (t->kind == VARIABLE || (t->flags & SCRATCH_BIT) || w->budget <= 0)
