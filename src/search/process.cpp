@@ -25,6 +25,7 @@
 #include "search/auto_mode.h"
 #include "search/clocks.h"
 #include "search/commands.h"
+#include "search/limits.h"
 #include "search/stats.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
@@ -34,7 +35,6 @@
 #include "simplify/weight.h"
 #include "strategy/hints.h"
 #include "unify/order.h"
-#include "search/limits.h"
 
 namespace tarlo {
 

@@ -18,6 +18,7 @@
 #include "language/term_print.h"
 #include "options/options.h"
 #include "search/clocks.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "search/stop.h"
@@ -26,7 +27,6 @@
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
