@@ -3,7 +3,8 @@
 // soon after its limit; and the stack, whose end is taken as the end of memory.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sys/resource.h>
+
 #include <string>
 
 #include "search/limits.h"
@@ -39,17 +40,28 @@ const limit_case LIMIT_CASES[] = {
      "-r1(Y9)| -r2(Y9,Y6)| -r2(Y7,Y4)| -r1(Y10)| -r2(Y10,Y7). end_of_list."},
 };
 
+// CPU time (user and system) of the waited-for children so far, in seconds.
+double children_cpu_seconds()
+{
+    rusage r;
+    getrusage(RUSAGE_CHILDREN, &r);
+    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 TEST(TimeLimit, HoldsInsideLongOperations)
 {
+    // The limit is on CPU time, so the child's CPU time is what is measured: on a
+    // loaded machine the wall clock runs ahead of it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const limit_case &k : LIMIT_CASES) {
-        auto start = std::chrono::steady_clock::now();
+        double before = children_cpu_seconds();
         EXPECT_EXIT(run_whole(k.input), testing::ExitedWithCode(MAX_SECONDS_EXIT),
                     "Search stopped by max_seconds option\\.")
             << k.name;
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), k.seconds + 1.5) << k.name;
-        EXPECT_GE(took.count(), k.seconds - 0.05) << k.name;
+        double took = children_cpu_seconds() - before;
+        EXPECT_LT(took, k.seconds + 1.0) << k.name;
+        EXPECT_GE(took, k.seconds - 0.05) << k.name;
     }
 }
 
