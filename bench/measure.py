@@ -80,12 +80,15 @@ def literals(f):
 
 
 def negative(lit):
-    return lit.startswith("-(") or len(split_top(lit, " != ")) > 1
+    return lit.startswith("-(")
+
+
+EQUAL = re.compile(r"(?<![\w'])equal\(")
 
 
 def is_equality(lit):
     inner = unwrap(lit[2:-1]) if lit.startswith("-(") else lit
-    return len(split_top(inner, " = ")) > 1 or len(split_top(inner, " != ")) > 1
+    return inner.startswith("equal(")
 
 
 VAR = re.compile(r"(?<![\w'$])[A-Z]\w*")
@@ -97,7 +100,7 @@ def features(units, form):
              "ground": True, "clauses": len(units)}
     for kind, _, _, f in units:
         if kind == "fof":
-            feats["equality"] |= " = " in f or " != " in f
+            feats["equality"] |= bool(EQUAL.search(f))
             feats["unit"] = False
             continue
         lits = literals(f)
@@ -115,7 +118,7 @@ def problem_class(ft):
     if ft["equality"]:
         if ft["unit"]:
             return "cnf_ueq"
-        return "cnf_heq" if ft["horn"] else "cnf_neq_eq"
+        return "cnf_heq" if ft["horn"] else "cnf_eq"
     return "cnf_horn" if ft["horn"] else "cnf_nonhorn"
 
 
@@ -135,7 +138,7 @@ def problem_text(units, placement):
         else:  # goal, and pos for formulas
             where = "sos" if goal or not goal_seen else "usable"
         lists.setdefault((kind, where), []).append(f)
-    out = ["set(prolog_style_variables)."]
+    out = ["set(prolog_style_variables).", "set(tptp_eq)."]
     for kind in ("cnf", "fof"):
         for where in ("usable", "sos"):
             items = lists.get((kind, where))

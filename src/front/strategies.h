@@ -3,6 +3,8 @@
 // input clauses) and the schedules built from it for each class of problems.
 #pragma once
 
+#include "core/forward.h"
+
 namespace tarlo {
 
 // Where the input clauses go before the search.
@@ -34,11 +36,16 @@ struct problem_features {
 extern const strategy strategy_table[];
 extern const int strategy_count;
 
+// Adds the clauses of l to the features (fof and has_goal are the caller's).
+void add_clause_features(problem_features *f, const list *l);
+// Features of no clause: the starting point for add_clause_features.
+problem_features empty_features(bool fof);
 // The strategy of that name, or null.
 const strategy *find_strategy(const char *name);
 // Name of the problem class the features fall in ("cnf_ueq", "fof_eq", ...).
 const char *problem_class(const problem_features &f);
-// The strategies to run for the features, best first, ended by a null; at most max.
-int choose_schedule(const problem_features &f, const strategy **out, int max);
+// The strategies to run for the features on that many cores, best first, at most max;
+// returns their number. Cores beyond the class's own strategies get further ones.
+int choose_schedule(const problem_features &f, int cores, const strategy **out, int max);
 
 } // namespace tarlo
