@@ -31,7 +31,7 @@ import tptp2in  # noqa: E402
 def strategy_table():
     """(name, placement, commands) from the C++ table, in table order."""
     text = open(os.path.join(REPO, "src", "front", "strategies.cpp")).read()
-    macros = dict(re.findall(r'#define (\w+) "([^"]*)"', text))
+    macros = dict(re.findall(r'#define (\w+)\s*\\?\s*"([^"]*)"', text))
     table = []
     for m in re.finditer(r'\{"(\w+)", PLACE_(\w+), ([^}]*)\},', text):
         parts = re.findall(r'"([^"]*)"|(\w+)', m.group(3))

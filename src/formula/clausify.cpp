@@ -14,8 +14,8 @@
 #include "core/term.h"
 #include "formula/formula.h"
 #include "options/options.h"
-#include "search/stop.h"
 #include "search/limits.h"
+#include "search/stop.h"
 
 namespace tarlo {
 
@@ -874,8 +874,8 @@ clause *disj_to_clause(formula *f)
         if (!number_clause_variables(l->atom)) {
             print_clause(stdout, c);
             char msg[80];
-            std::snprintf(msg, sizeof msg, "disj_to_clause, too many variables in clause, max is %d.",
-                          MAX_VARS);
+            std::snprintf(msg, sizeof msg,
+                          "disj_to_clause, too many variables in clause, max is %d.", MAX_VARS);
             abnormal_end(msg);
         }
     }

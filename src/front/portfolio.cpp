@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,11 +24,12 @@ namespace {
 constexpr int MAX_CHILDREN = 256;
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
-struct child_slot {
-    pid_t pid;      // 0 when free
+struct child_slot
+{
+    pid_t pid; // 0 when free
     const strategy *s;
-    int out_fd;     // captured standard output
-    int err_fd;     // captured standard error
+    int out_fd; // captured standard output
+    int err_fd; // captured standard error
     double deadline;
 };
 

@@ -10,16 +10,18 @@
 
 namespace tarlo {
 
-struct portfolio_settings {
-    int cores = 1;          // processes at a time
-    double seconds = 10;    // wall time of the whole run
+struct portfolio_settings
+{
+    int cores = 1;             // processes at a time
+    double seconds = 10;       // wall time of the whole run
     int proof_exit_code = 103; // how a child says it found a proof
 };
 
 // Runs strategy s in this (child) process with a time share of seconds; never returns.
 using strategy_runner = void (*)(const strategy *s, double seconds, void *data);
 
-struct portfolio_outcome {
+struct portfolio_outcome
+{
     const strategy *winner = nullptr; // null when no strategy found a proof
     int exit_code = 0;                // the winner's exit code, or the last child's
     bool timed_out = false;           // the whole run's time was used up

@@ -11,7 +11,8 @@
 namespace tarlo {
 
 // Quiet printing and a memory limit per process, shared by the manual strategies.
-#define QUIET "clear(print_kept). clear(print_new_demod). clear(print_back_demod). clear(print_back_sub). "
+#define QUIET                                                                                      \
+    "clear(print_kept). clear(print_new_demod). clear(print_back_demod). clear(print_back_sub). "
 #define MEM "assign(max_mem, 250000). "
 
 // clang-format off
@@ -79,7 +80,8 @@ namespace {
 
 // Per problem class, the strategies in the order chosen from measurements over the
 // benchmark problems (bench/schedule.py); each adds proofs the earlier ones miss.
-struct class_schedule {
+struct class_schedule
+{
     const char *problem_class;
     const char *names; // separated by spaces
 };

@@ -14,21 +14,23 @@ enum placement_kind {
     PLACE_ALL,  // all in sos
 };
 
-struct strategy {
+struct strategy
+{
     const char *name;
     placement_kind placement;
     const char *commands; // option commands of the classic language, applied before input
 };
 
 // Shape of a problem, computed from its clauses (never from its name).
-struct problem_features {
-    bool fof;        // read from formulas (else from clauses)
-    bool equality;   // some literal is an equality
-    bool unit;       // every clause has one literal
-    bool horn;       // every clause has at most one positive literal
-    bool ground;     // no clause has a variable
-    bool has_goal;   // some clause comes from the (negated) conjecture
-    int clauses;     // number of clauses
+struct problem_features
+{
+    bool fof;      // read from formulas (else from clauses)
+    bool equality; // some literal is an equality
+    bool unit;     // every clause has one literal
+    bool horn;     // every clause has at most one positive literal
+    bool ground;   // no clause has a variable
+    bool has_goal; // some clause comes from the (negated) conjecture
+    int clauses;   // number of clauses
     int max_literals;
 };
 

@@ -97,7 +97,8 @@ bool alive(pid_t pid)
     return true;
 }
 
-class Portfolio : public ::testing::Test {
+class Portfolio : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -116,8 +117,8 @@ class Portfolio : public ::testing::Test {
         ps.cores = cores;
         ps.seconds = seconds;
         output_capture out, err;
-        portfolio_outcome r = run_portfolio(schedule.data(), static_cast<int>(schedule.size()),
-                                            ps, fake_runner, nullptr, out.fp, err.fp);
+        portfolio_outcome r = run_portfolio(schedule.data(), static_cast<int>(schedule.size()), ps,
+                                            fake_runner, nullptr, out.fp, err.fp);
         if (out_text)
             *out_text = out.text();
         if (err_text)
@@ -248,15 +249,15 @@ TEST_F(Portfolio, ChildrenDieWithTheirParent)
 
 TEST_F(Portfolio, TimeShares)
 {
-    struct {
+    struct
+    {
         double left;
         int waiting, running, cores;
         double share;
     } cases[] = {
-        {10, 5, 0, 15, 10}, // enough cores: everything gets all the time
-        {10, 4, 1, 5, 10},
-        {10, 4, 0, 1, 2.5}, // one core: equal slices of what is left
-        {6, 1, 0, 1, 6},    // the last one takes all that is left
+        {10, 5, 0, 15, 10},                     // enough cores: everything gets all the time
+        {10, 4, 1, 5, 10},  {10, 4, 0, 1, 2.5}, // one core: equal slices of what is left
+        {6, 1, 0, 1, 6},                        // the last one takes all that is left
         {10, 6, 2, 4, 5},
     };
     for (const auto &c : cases)

@@ -43,7 +43,8 @@ std::string schedule_names(const problem_features &f, int cores)
 
 TEST(Strategies, FeaturesAndClassesOfProblemShapes)
 {
-    struct {
+    struct
+    {
         std::vector<std::string> clauses;
         bool fof;
         const char *cls;
@@ -51,16 +52,39 @@ TEST(Strategies, FeaturesAndClassesOfProblemShapes)
         int max_literals;
     } cases[] = {
         // Condensed detachment: Horn, no equality.
-        {{"-st_p(i(x,y)) | -st_p(x) | st_p(y).", "st_p(i(x,i(y,x)))."}, false, "cnf_horn",
-         false, true, false, false, 3},
-        {{"st_p(x) | st_q(x).", "-st_p(st_a)."}, false, "cnf_nonhorn", false, false, false,
-         false, 2},
-        {{"st_f(x,st_e) = x.", "st_f(st_a,st_e) != st_a."}, false, "cnf_ueq", true, true,
-         false, true, 1},
-        {{"st_a = st_b | st_a = st_c.", "st_b != st_a."}, false, "cnf_eq", false, false, true,
-         true, 2},
-        {{"-st_p(x) | st_f(x) = x.", "st_p(st_a)."}, false, "cnf_heq", false, true, false, true,
+        {{"-st_p(i(x,y)) | -st_p(x) | st_p(y).", "st_p(i(x,i(y,x)))."},
+         false,
+         "cnf_horn",
+         false,
+         true,
+         false,
+         false,
+         3},
+        {{"st_p(x) | st_q(x).", "-st_p(st_a)."},
+         false,
+         "cnf_nonhorn",
+         false,
+         false,
+         false,
+         false,
          2},
+        {{"st_f(x,st_e) = x.", "st_f(st_a,st_e) != st_a."},
+         false,
+         "cnf_ueq",
+         true,
+         true,
+         false,
+         true,
+         1},
+        {{"st_a = st_b | st_a = st_c.", "st_b != st_a."},
+         false,
+         "cnf_eq",
+         false,
+         false,
+         true,
+         true,
+         2},
+        {{"-st_p(x) | st_f(x) = x.", "st_p(st_a)."}, false, "cnf_heq", false, true, false, true, 2},
         {{"st_p.", "-st_p | st_q."}, true, "fof_neq", false, true, true, false, 2},
         {{"st_a = st_b."}, true, "fof_eq", true, true, true, true, 1},
     };
