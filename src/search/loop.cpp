@@ -23,10 +23,12 @@
 #include "search/clocks.h"
 #include "search/commands.h"
 #include "search/interact.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "index/fpa.h"
 #include "index/imd_tree.h"
+#include "inference/geometric.h"
 #include "search/stop.h"
 #include "strategy/attributes.h"
 #include "simplify/eval.h"
@@ -75,31 +77,6 @@ void *prover_thread(void *p)
 {
     auto *a = static_cast<prover_args *>(p);
     tarlo_main(a->argc, a->argv);
-}
-
-// Whether the clause's history has a step of the geometric rule.
-bool made_by_geometric_rule(const clause *c)
-{
-    for (const int_ptr *h = c->history; h; h = h->next)
-        if (h->i == GL_RULE || h->i == GL_ID_RULE)
-            return true;
-    return false;
-}
-
-const char *stop_reason(int status)
-{
-    switch (status) {
-    case MAX_GIVEN_EXIT:
-        return "max_given";
-    case MAX_SECONDS_EXIT:
-        return "max_seconds";
-    case MAX_GEN_EXIT:
-        return "max_gen";
-    case MAX_KEPT_EXIT:
-        return "max_kept";
-    default:
-        return "???";
-    }
 }
 
 // 1 when n is a multiple of ratio + 1, computed without overflow at INT_MAX.
@@ -196,8 +173,7 @@ int stop_status()
     long given = stats[GIVEN_COUNT];
     long generated = stats[GENERATED_COUNT];
     long kept = stats[KEPT_COUNT];
-    std::int64_t seconds =
-        splitting_requested() ? wall_seconds() - start_wall_seconds : user_cpu_ms() / 1000;
+    std::int64_t seconds = limit_seconds_used();
 
     if (parm(MAX_GIVEN) != -1 && given >= parm(MAX_GIVEN))
         return MAX_GIVEN_EXIT;
@@ -223,7 +199,7 @@ clause *lightest_geometric_clause(list *l)
 {
     clause *best = nullptr;
     for (clause *c = l ? l->first : nullptr; c; c = c->next_in_list)
-        if (made_by_geometric_rule(c) && (!best || c->selection_weight < best->selection_weight))
+        if (has_geometric_history(c) && (!best || c->selection_weight < best->selection_weight))
             best = c;
     return best;
 }
@@ -373,10 +349,7 @@ void tarlo_main(int argc, char **argv)
         end_of_search_report();
         exit_with(SOS_EMPTY_EXIT);
     }
-    std::fprintf(stderr, "\nSearch stopped by %s option.%c\n\n", stop_reason(status), alert_char);
-    std::printf("\nSearch stopped by %s option.\n", stop_reason(status));
-    end_of_search_report();
-    exit_with(status);
+    stop_by_option(status);
 }
 
 } // namespace tarlo

@@ -16,6 +16,7 @@
 #include "core/term.h"
 #include "index/imd_tree.h"
 #include "inference/factor.h"
+#include "inference/geometric.h"
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
@@ -33,6 +34,7 @@
 #include "simplify/weight.h"
 #include "strategy/hints.h"
 #include "unify/order.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -298,7 +300,7 @@ const inference_rule inference_rules[] = {
     {LINKED_UR_RES, nullptr},  // linked_ur_res: needs linked_ur
     {LINKED_HYPER_RES, linked_hyper_notice},
     {DEMOD_INF, demod_inf},
-    {GEOMETRIC_RULE, nullptr}, // geometric_rule: needs geometric
+    {GEOMETRIC_RULE, geometric_rule},
 };
 
 // The clause with this id if it is still in a list: back subsumption or back
@@ -358,9 +360,8 @@ int simplify_and_filter(clause *c, int input_flag)
         print_clause(stdout, c);
     }
 
-    if (flag(GEOMETRIC_REWRITE_BEFORE)) {
-        // geometric_rewrite(c);  // needs geometric
-    }
+    if (flag(GEOMETRIC_REWRITE_BEFORE))
+        geometric_rewrite(c);
 
     if ((first_clause(demodulators) || evaluable_symbols_seen) && !flag(GL_DEMOD)) {
         clock_start(DEMOD_TIME);
@@ -372,9 +373,8 @@ int simplify_and_filter(clause *c, int input_flag)
         }
     }
 
-    if (flag(GEOMETRIC_REWRITE_AFTER)) {
-        // geometric_rewrite(c);  // needs geometric
-    }
+    if (flag(GEOMETRIC_REWRITE_AFTER))
+        geometric_rewrite(c);
 
     if (evaluable_symbols_seen) {
         bool is_true = evaluate_truth_literals(c) != 0;
@@ -448,6 +448,7 @@ int simplify_and_filter(clause *c, int input_flag)
 
 void pre_process(clause *c, int input_flag, list *l)
 {
+    limit_tick();
     clock_start(PRE_PROC_TIME);
 
     // if (hot_indexes_installed()) stats[HOT_GENERATED_COUNT]++;  // needs hot
@@ -596,9 +597,8 @@ void post_process(clause *c, int input_flag, list *l)
         clock_stop(FACTOR_TIME);
     }
 
-    if (flag(GL_DEMOD)) {
-        // demodulated_copy(c, l);  // needs geometric
-    }
+    if (flag(GL_DEMOD))
+        demodulated_copy(c, l);
 
     if (first_clause(hot) && !input_flag) {
         clock_stop(POST_PROC_TIME);
