@@ -35,6 +35,7 @@
 #include "strategy/hints.h"
 #include "strategy/hot.h"
 #include "unify/order.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -448,6 +449,7 @@ int simplify_and_filter(clause *c, int input_flag)
 
 void pre_process(clause *c, int input_flag, list *l)
 {
+    limit_tick();
     clock_start(PRE_PROC_TIME);
 
     if (hot_indexes_installed())
