@@ -34,6 +34,7 @@
 #include "simplify/unit_del.h"
 #include "simplify/weight.h"
 #include "strategy/hints.h"
+#include "strategy/hot.h"
 #include "unify/order.h"
 #include "search/limits.h"
 
@@ -452,7 +453,8 @@ void pre_process(clause *c, int input_flag, list *l)
     limit_tick();
     clock_start(PRE_PROC_TIME);
 
-    // if (hot_indexes_installed()) stats[HOT_GENERATED_COUNT]++;  // needs hot
+    if (hot_indexes_installed())
+        stats[HOT_GENERATED_COUNT]++;
 
     // An input clause that the simplification changes keeps its form as read
     // under an id of its own, for proofs.
@@ -496,9 +498,8 @@ void pre_process(clause *c, int input_flag, list *l)
 
     stop_at_max_proofs();
 
-    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT)) {
-        // hot_list_add(c);  // needs hot
-    }
+    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT))
+        hot_list_add(c);
 
     clock_stop(PRE_PROC_TIME);
 }
@@ -603,7 +604,7 @@ void post_process(clause *c, int input_flag, list *l)
 
     if (first_clause(hot) && !input_flag) {
         clock_stop(POST_PROC_TIME);
-        // hot_inference(c);  // needs hot
+        hot_inference(c);
         clock_start(POST_PROC_TIME);
     }
 
@@ -705,9 +706,9 @@ void process_input_lists()
             index_literals(c);
 
         if (first_clause(hot)) {
-            // hot_indexes_create();  // needs hot
-            // for (clause *c = first_clause(hot); c; c = c->next_in_list)
-            //     hot_index_clause(c);  // needs hot
+            hot_indexes_create();
+            for (clause *c = first_clause(hot); c; c = c->next_in_list)
+                hot_index_clause(c);
         }
 
         for (clause *c = first_clause(hints); c; c = c->next_in_list)
