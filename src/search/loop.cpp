@@ -22,6 +22,7 @@
 #include "options/options.h"
 #include "search/clocks.h"
 #include "search/commands.h"
+#include "search/interact.h"
 #include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
@@ -205,7 +206,9 @@ clause *lightest_geometric_clause(list *l)
 
 clause *select_given()
 {
-    // Interactive choice of the given clause comes with the terminal dialogue.
+    if (flag(INTERACTIVE_GIVEN))
+        if (clause *c = ask_given_clause())
+            return c;
     if (flag(SOS_QUEUE))
         return sos->first;
     if (flag(SOS_STACK))
@@ -293,6 +296,8 @@ void tarlo_main(int argc, char **argv)
             case_splitting_notice();
         given = take_given();
     }
+    if (flag(LOG_FOR_VIZOR))
+        vizor_log = open_vizor_log();
     std::printf("\n=========== start of search ===========\n");
     std::fflush(stdout);
 
@@ -307,6 +312,8 @@ void tarlo_main(int argc, char **argv)
             std::fprintf(stderr, "\n%cStarting on level %d, last kept clause of level %d is %d.\n\n",
                          alert_char, search_level, search_level - 1, next_level_first_id - 1);
         }
+        if (flag(LOG_FOR_VIZOR))
+            write_vizor_record(vizor_log);
         stats[GIVEN_COUNT]++;
         if (flag(PRINT_GIVEN)) {
             std::printf("\ngiven clause #%ld: ", stats[GIVEN_COUNT]);
@@ -323,8 +330,10 @@ void tarlo_main(int argc, char **argv)
             apply_inference_rules(given);
         }
 
-        if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0)
+        if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0) {
             std::fprintf(stderr, "\n%c%ld clauses have been given.\n", alert_char, stats[GIVEN_COUNT]);
+            interact();
+        }
 
         status = stop_status();
         if (status != CONTINUE_SEARCH)

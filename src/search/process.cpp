@@ -27,6 +27,7 @@
 #include "search/commands.h"
 #include "search/limits.h"
 #include "search/stats.h"
+#include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
@@ -34,6 +35,7 @@
 #include "simplify/unit_del.h"
 #include "simplify/weight.h"
 #include "strategy/hints.h"
+#include "strategy/hot.h"
 #include "unify/order.h"
 
 namespace tarlo {
@@ -451,7 +453,8 @@ void pre_process(clause *c, int input_flag, list *l)
     limit_tick();
     clock_start(PRE_PROC_TIME);
 
-    // if (hot_indexes_installed()) stats[HOT_GENERATED_COUNT]++;  // needs hot
+    if (hot_indexes_installed())
+        stats[HOT_GENERATED_COUNT]++;
 
     // An input clause that the simplification changes keeps its form as read
     // under an id of its own, for proofs.
@@ -495,9 +498,8 @@ void pre_process(clause *c, int input_flag, list *l)
 
     stop_at_max_proofs();
 
-    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT)) {
-        // hot_list_add(c);  // needs hot
-    }
+    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT))
+        hot_list_add(c);
 
     clock_stop(PRE_PROC_TIME);
 }
@@ -621,7 +623,7 @@ void post_process(clause *c, int input_flag, list *l)
 
     if (first_clause(hot) && !input_flag) {
         clock_stop(POST_PROC_TIME);
-        // hot_inference(c);  // needs hot
+        hot_inference(c);
         clock_start(POST_PROC_TIME);
     }
 
@@ -695,9 +697,8 @@ void apply_inference_rules(clause *given)
 void process_input_lists()
 {
     if (input_error_count == 0) {
-        if (flag(DP_TRANSFORM)) {
-            // dp_transform();  // needs dp_transform
-        }
+        if (flag(DP_TRANSFORM))
+            dp_transform();
         if (!lex_command_given)
             auto_lex_order();
         if (flag(AUTO2)) {
@@ -724,9 +725,9 @@ void process_input_lists()
             index_literals(c);
 
         if (first_clause(hot)) {
-            // hot_indexes_create();  // needs hot
-            // for (clause *c = first_clause(hot); c; c = c->next_in_list)
-            //     hot_index_clause(c);  // needs hot
+            hot_indexes_create();
+            for (clause *c = first_clause(hot); c; c = c->next_in_list)
+                hot_index_clause(c);
         }
 
         for (clause *c = first_clause(hints); c; c = c->next_in_list)

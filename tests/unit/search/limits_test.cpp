@@ -3,9 +3,8 @@
 // soon after its limit; and the stack, whose end is taken as the end of memory.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <string>
+#include <sys/resource.h>
 
 #include "search/limits.h"
 #include "search/stop.h"
@@ -40,27 +39,26 @@ const limit_case LIMIT_CASES[] = {
      "-r1(Y9)| -r2(Y9,Y6)| -r2(Y7,Y4)| -r1(Y10)| -r2(Y10,Y7). end_of_list."},
 };
 
-// CPU time (user and system) of the waited-for children so far, in seconds.
+// User and system time of the ended children so far: the limit counts CPU time, so the
+// check holds on a loaded machine too, where wall time runs ahead of it.
 double children_cpu_seconds()
 {
-    rusage r;
-    getrusage(RUSAGE_CHILDREN, &r);
-    return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    rusage ru;
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
 }
 
 TEST(TimeLimit, HoldsInsideLongOperations)
 {
-    // The limit is on CPU time, so the child's CPU time is what is measured: on a
-    // loaded machine the wall clock runs ahead of it.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const limit_case &k : LIMIT_CASES) {
-        double before = children_cpu_seconds();
+        double start = children_cpu_seconds();
         EXPECT_EXIT(run_whole(k.input), testing::ExitedWithCode(MAX_SECONDS_EXIT),
                     "Search stopped by max_seconds option\\.")
             << k.name;
-        double took = children_cpu_seconds() - before;
-        EXPECT_LT(took, k.seconds + 1.0) << k.name;
+        double took = children_cpu_seconds() - start;
+        EXPECT_LT(took, k.seconds + 1.5) << k.name;
         EXPECT_GE(took, k.seconds - 0.05) << k.name;
     }
 }

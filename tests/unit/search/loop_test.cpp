@@ -12,7 +12,8 @@
 namespace tarlo {
 namespace {
 
-class StopStatus : public ::testing::Test {
+class StopStatus : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
