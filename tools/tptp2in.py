@@ -6,7 +6,9 @@
 Axioms and hypotheses go to usable, conjectures and negated conjectures to sos
 (a fof conjecture is negated first); with --auto everything goes to usable, where
 the automatic mode wants it. Variables are TPTP's upper-case names, so
-the output sets prolog_style_variables. Includes are read relative to --root
+the output sets prolog_style_variables. Equality is written equal(s,t) under
+tptp_eq, so that predicates whose names begin with "eq" stay ordinary predicates
+(a predicate named equal is renamed). Includes are read relative to --root
 (default: the folder above the problem's domain folder).
 """
 import os
@@ -101,14 +103,12 @@ class Parser:
 
     def atom(self):
         left = self.term()
-        # With tptp_eq set, equal/2 is Tarlo's only equality symbol; otherwise every
-        # binary symbol whose name begins with eq (equally_directed_lines, ...) is one.
         if self.peek() == "=":
             self.take()
             return "equal(%s,%s)" % (left, self.term())
         if self.peek() == "!=":
             self.take()
-            return "-equal(%s,%s)" % (left, self.term())
+            return "-(equal(%s,%s))" % (left, self.term())
         if left == "$true":
             return "$T"
         if left == "$false":
@@ -132,9 +132,8 @@ def fix_name(name):
     # Tarlo's variables and constants share one name space; TPTP's are apart.
     if name[0] == '"':
         return "'" + name[1:-1].replace("'", "_") + "'"
-    # The problem's own symbol equal is not the equality: quoted, it is another name.
-    if name == "equal":
-        return "'equal'"
+    if name in ("equal", "'equal'"):
+        return "user_equal"
     return name
 
 

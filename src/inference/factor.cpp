@@ -6,6 +6,7 @@
 #include "core/term.h"
 #include "options/options.h"
 #include "search/clocks.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "unify/context.h"
@@ -33,6 +34,7 @@ clause *build_factor(const clause *c, const literal *dropped, context *ctx)
         *tail = n;
         tail = &n->next;
     }
+    set_literal_counts(f);
     return f;
 }
 
@@ -64,6 +66,7 @@ clause *next_factor(clause *c, literal **l1, literal **l2)
     ctx->multiplier = 0;
     for (; a; a = a->next, b = a ? a->next : nullptr) {
         for (; b; b = b->next) {
+            limit_tick();
             if (a->sign != b->sign)
                 continue;
             trail *tr = nullptr;
@@ -119,6 +122,8 @@ int factor_simplify(clause *c)
             l->clause = c;
         for (literal *l = f->literals; l; l = l->next)
             l->clause = f;
+        set_literal_counts(c);
+        set_literal_counts(f);
         free_unintegrated_clause(f);
         count++;
         if (flag(DETAILED_HISTORY))

@@ -16,6 +16,7 @@
 #include "core/term.h"
 #include "index/imd_tree.h"
 #include "inference/factor.h"
+#include "inference/geometric.h"
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
@@ -24,7 +25,9 @@
 #include "search/auto_mode.h"
 #include "search/clocks.h"
 #include "search/commands.h"
+#include "search/limits.h"
 #include "search/stats.h"
+#include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
@@ -32,6 +35,7 @@
 #include "simplify/unit_del.h"
 #include "simplify/weight.h"
 #include "strategy/hints.h"
+#include "strategy/hot.h"
 #include "unify/order.h"
 
 namespace tarlo {
@@ -298,7 +302,7 @@ const inference_rule inference_rules[] = {
     {LINKED_UR_RES, nullptr},  // linked_ur_res: needs linked_ur
     {LINKED_HYPER_RES, linked_hyper_notice},
     {DEMOD_INF, demod_inf},
-    {GEOMETRIC_RULE, nullptr}, // geometric_rule: needs geometric
+    {GEOMETRIC_RULE, geometric_rule},
 };
 
 // The clause with this id if it is still in a list: back subsumption or back
@@ -358,9 +362,8 @@ int simplify_and_filter(clause *c, int input_flag)
         print_clause(stdout, c);
     }
 
-    if (flag(GEOMETRIC_REWRITE_BEFORE)) {
-        // geometric_rewrite(c);  // needs geometric
-    }
+    if (flag(GEOMETRIC_REWRITE_BEFORE))
+        geometric_rewrite(c);
 
     if ((first_clause(demodulators) || evaluable_symbols_seen) && !flag(GL_DEMOD)) {
         clock_start(DEMOD_TIME);
@@ -372,9 +375,8 @@ int simplify_and_filter(clause *c, int input_flag)
         }
     }
 
-    if (flag(GEOMETRIC_REWRITE_AFTER)) {
-        // geometric_rewrite(c);  // needs geometric
-    }
+    if (flag(GEOMETRIC_REWRITE_AFTER))
+        geometric_rewrite(c);
 
     if (evaluable_symbols_seen) {
         bool is_true = evaluate_truth_literals(c) != 0;
@@ -448,9 +450,11 @@ int simplify_and_filter(clause *c, int input_flag)
 
 void pre_process(clause *c, int input_flag, list *l)
 {
+    limit_tick();
     clock_start(PRE_PROC_TIME);
 
-    // if (hot_indexes_installed()) stats[HOT_GENERATED_COUNT]++;  // needs hot
+    if (hot_indexes_installed())
+        stats[HOT_GENERATED_COUNT]++;
 
     // An input clause that the simplification changes keeps its form as read
     // under an id of its own, for proofs.
@@ -494,31 +498,43 @@ void pre_process(clause *c, int input_flag, list *l)
 
     stop_at_max_proofs();
 
-    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT)) {
-        // hot_list_add(c);  // needs hot
-    }
+    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT))
+        hot_list_add(c);
 
     clock_stop(PRE_PROC_TIME);
 }
 
+namespace {
+
+// The EMPTY CLAUSE line for c; c leaves its list (if any) and is hidden; the count
+// and the proof. kept: c was counted as kept just now.
+void report_empty_clause(clause *c, bool kept)
+{
+    std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
+    print_clause(stdout, c);
+    std::printf("\n");
+    if (kept)
+        stats[KEPT_COUNT]--;
+    // An answer literal of a usable clause may hold paramodulation terms.
+    if (c->owner_list == usable)
+        unindex_clash_literals(c);
+    if (c->owner_list)
+        remove_clause(c);
+    defer_clause_free(c);
+    stats[EMPTY_CLAUSE_COUNT]++;
+    if (flag(PRINT_PROOFS))
+        print_proof(stdout, c);
+    if (flag(BUILD_PROOF_OBJECT)) {
+        // build_proof_object(c);  // needs proof_object
+    }
+}
+
+} // namespace
+
 void check_conflict(clause *c)
 {
     if (real_literal_total(c) == 0) {
-        std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
-        print_clause(stdout, c);
-        std::printf("\n");
-        stats[KEPT_COUNT]--;
-        // An answer literal of a usable clause may hold paramodulation terms.
-        if (c->owner_list == usable)
-            unindex_clash_literals(c);
-        remove_clause(c);
-        defer_clause_free(c);
-        stats[EMPTY_CLAUSE_COUNT]++;
-        if (flag(PRINT_PROOFS))
-            print_proof(stdout, c);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(c);  // needs proof_object
-        }
+        report_empty_clause(c, true);
         return;
     }
     if (!is_unit(c))
@@ -538,6 +554,12 @@ void check_conflict(clause *c)
         }
     }
     free_clause_ptr_list(conflicts);
+}
+
+void empty_given_clause(clause *c)
+{
+    report_empty_clause(c, false);
+    stop_at_max_proofs();
 }
 
 void post_process_new(clause *start, int input_flag, list *l)
@@ -596,13 +618,12 @@ void post_process(clause *c, int input_flag, list *l)
         clock_stop(FACTOR_TIME);
     }
 
-    if (flag(GL_DEMOD)) {
-        // demodulated_copy(c, l);  // needs geometric
-    }
+    if (flag(GL_DEMOD))
+        demodulated_copy(c, l);
 
     if (first_clause(hot) && !input_flag) {
         clock_stop(POST_PROC_TIME);
-        // hot_inference(c);  // needs hot
+        hot_inference(c);
         clock_start(POST_PROC_TIME);
     }
 
@@ -676,9 +697,8 @@ void apply_inference_rules(clause *given)
 void process_input_lists()
 {
     if (input_error_count == 0) {
-        if (flag(DP_TRANSFORM)) {
-            // dp_transform();  // needs dp_transform
-        }
+        if (flag(DP_TRANSFORM))
+            dp_transform();
         if (!lex_command_given)
             auto_lex_order();
         if (flag(AUTO2)) {
@@ -705,9 +725,9 @@ void process_input_lists()
             index_literals(c);
 
         if (first_clause(hot)) {
-            // hot_indexes_create();  // needs hot
-            // for (clause *c = first_clause(hot); c; c = c->next_in_list)
-            //     hot_index_clause(c);  // needs hot
+            hot_indexes_create();
+            for (clause *c = first_clause(hot); c; c = c->next_in_list)
+                hot_index_clause(c);
         }
 
         for (clause *c = first_clause(hints); c; c = c->next_in_list)
