@@ -6,6 +6,7 @@
 // where the fuzzer reads them after the input.
 #include "fork_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -47,6 +48,9 @@ shared_area *shared = nullptr;
 std::size_t counter_bytes = 0;
 int stderr_fd = -1;
 int done_pipe[2] = {-1, -1};
+// The children's working folder: what a run writes there (the display-tool log) is
+// removed after each input.
+char scratch[] = "/tmp/tarlo-fuzz-XXXXXX";
 bool leak_check = false;
 
 // Children that have reported their end through the hook and are only tearing their
@@ -70,9 +74,21 @@ void reap_pending(bool all)
     pending_count = kept;
 }
 
-void reap_all_pending()
+void clear_scratch()
+{
+    if (DIR *d = opendir(scratch)) {
+        while (struct dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                unlinkat(dirfd(d), e->d_name, 0);
+        closedir(d);
+    }
+}
+
+void at_exit()
 {
     reap_pending(true);
+    clear_scratch();
+    rmdir(scratch);
 }
 
 void setup_once()
@@ -96,7 +112,11 @@ void setup_once()
     // A leak check per input costs about twice the run; asked for explicitly.
     const char *e = std::getenv("TARLO_FUZZ_LEAK_CHECK");
     leak_check = e && *e == '1';
-    std::atexit(reap_all_pending);
+    if (!mkdtemp(scratch)) {
+        std::perror("fuzz harness: mkdtemp");
+        std::abort();
+    }
+    std::atexit(at_exit);
 }
 
 // In the child: the end of every run.
@@ -229,6 +249,8 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
     if (pid == 0) {
         // No controlling terminal: the interactive features find none to open.
         setsid();
+        if (chdir(scratch) != 0)
+            _exit(122);
         int null_fd = open("/dev/null", O_WRONLY);
         dup2(in_fd, 0);
         dup2(null_fd, 1);
@@ -252,6 +274,7 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
             __start___sancov_cntrs[i] = std::max(__start___sancov_cntrs[i], shared->counters[i]);
     }
 
+    clear_scratch();
     const char *fault = nullptr;
     char what[160];
     if (!in_time) {
