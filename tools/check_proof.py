@@ -227,8 +227,10 @@ def uses_evaluation(rules, clauses):
         return False
 
     def has_builtin(t):
+        # Skolem symbols ($c1, $f2) and answer literals are not evaluated.
         if t[0].startswith("$") and not t[0].startswith(ANSWER_PREFIXES) \
-                and t[0] not in ("$cons", "$nil", "$F"):
+                and t[0] not in ("$cons", "$nil", "$F", "$T") \
+                and not re.fullmatch(r"\$[cf]\d+", t[0]):
             return True
         return any(has_builtin(a) for a in t[1])
     return any(has_builtin(atom) for lits in clauses for _, atom in lits)

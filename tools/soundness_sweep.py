@@ -4,13 +4,14 @@ problem folder (its MANIFEST.tsv gives the statuses) and fails on any proof: a
 proof of a satisfiable clause set is an unsound answer.
 
     soundness_sweep.py TARLO [--problems DIR] [--seconds N] [--jobs N]
-                       [--strategy NAME ...] [--only PATTERN]
+                       [--portfolio] [--only PATTERN]
 
 Each problem is converted with tools/tptp2in.py --auto and run in the automatic
 mode with max_seconds N (default 10) and a wall-clock bound a little above it.
-With --strategy, each named strategy is run too (--strategy=NAME on the command
-line). Prints one line per problem that ends in a proof, a summary of the exit
-codes, and exits 1 if any proof was found.
+With --portfolio, each strategy of the portfolio table (src/front/strategies.cpp, as
+bench/measure.py reads it) is run on it too: the strategy's commands, the clauses
+placed as it says, max_seconds N. Prints one line per run that ends in a proof, a
+summary of the exit codes, and exits 1 if any proof was found.
 """
 import argparse
 import collections
@@ -25,25 +26,42 @@ EXIT_NAMES = {101: "input error", 102: "abnormal end", 103: "proof (max_proofs)"
               108: "max_kept", 109: "max_mem", 110: "out of memory"}
 
 
-def convert(problems, rel):
-    out = subprocess.run([sys.executable, os.path.join(HERE, "tptp2in.py"),
-                          os.path.join(problems, rel), "--root", problems, "--auto"],
-                         capture_output=True, text=True)
-    return out.stdout if out.returncode == 0 else None
+def convert(problems, rel, strategy):
+    if strategy is None:
+        out = subprocess.run([sys.executable, os.path.join(HERE, "tptp2in.py"),
+                              os.path.join(problems, rel), "--root", problems, "--auto"],
+                             capture_output=True, text=True)
+        return out.stdout if out.returncode == 0 else None
+    sys.path.insert(0, os.path.join(HERE, "..", "bench"))
+    import measure  # the portfolio's measuring script: strategy table and placement
+    units = []
+    try:
+        measure.tptp2in.read_units(os.path.join(problems, rel), problems, units)
+    except SystemExit:
+        return None
+    name, placement, commands = strategy
+    return commands + "\n" + measure.problem_text(units, placement)
+
+
+def portfolio_strategies():
+    sys.path.insert(0, os.path.join(HERE, "..", "bench"))
+    import measure
+    return measure.strategy_table()
 
 
 def run_one(tarlo, problems, rel, seconds, strategy):
-    text = convert(problems, rel)
+    text = convert(problems, rel, strategy)
+    strategy = strategy[0] if strategy else None
     if text is None:
         return rel, strategy, "not converted", False
-    argv = [tarlo] + (["--strategy=" + strategy] if strategy else [])
+    argv = [tarlo]
     # After the input: set(auto) assigns its own max_seconds.
     tail = "assign(max_seconds, %d).\n" % seconds
     try:
         run = subprocess.run(argv, input=(text + tail).encode(), capture_output=True,
-                             timeout=seconds * 2 + 10)
+                             timeout=seconds * 5 + 10)
     except subprocess.TimeoutExpired:
-        return rel, strategy, "no end within %d s" % (seconds * 2 + 10), False
+        return rel, strategy, "no end within %d s" % (seconds * 5 + 10), False
     out = run.stdout.decode("latin-1")
     proved = "---------------- PROOF ----------------" in out or run.returncode == 103
     return rel, strategy, EXIT_NAMES.get(run.returncode, "exit %d" % run.returncode), proved
@@ -56,7 +74,7 @@ def main():
                                                        "problems", "tptp"))
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--jobs", type=int, default=4)
-    ap.add_argument("--strategy", action="append", default=[])
+    ap.add_argument("--portfolio", action="store_true")
     ap.add_argument("--only", default="")
     a = ap.parse_args()
     if not os.path.isdir(a.problems):
@@ -64,7 +82,7 @@ def main():
     rows = [l.rstrip("\n").split("\t") for l in open(os.path.join(a.problems, "MANIFEST.tsv"))][1:]
     todo = [r[0] for r in rows if r[2] in ("Satisfiable", "CounterSatisfiable")
             and r[7] == "ok" and a.only in r[0]]
-    strategies = [None] + a.strategy
+    strategies = [None] + (portfolio_strategies() if a.portfolio else [])
     counts = collections.Counter()
     unsound = []
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
