@@ -19,6 +19,7 @@
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -221,6 +222,7 @@ int subsume_from(const literal *la, const clause *b, context *ctx, trail **tr)
     if (!la)
         return 1;
     for (const literal *lb = b->literals; lb; lb = lb->next) {
+        limit_tick();
         if (lb->sign != la->sign)
             continue;
         trail *mark = *tr;

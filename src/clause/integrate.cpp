@@ -4,6 +4,7 @@
 #include "clause/integrate.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "clause/clause.h"
 #include "clause/clause_io.h"
@@ -138,6 +139,68 @@ void from_term(term *t, int insert)
         fpa_remove_term(t, parm(FPA_TERMS), para_from_index);
 }
 
+// Whether the marking walk goes on below t: only into COMPLEX terms, and not into
+// Skolem terms when para_skip_skolem is set.
+bool descend_into(const term *t)
+{
+    if (t->kind != COMPLEX)
+        return false;
+    return !(flag(PARA_SKIP_SKOLEM) && is_skolem(t->sym_num));
+}
+
+enum into_mode { INTO_INSERT, INTO_REMOVE, INTO_MARK_ONLY };
+
+// The marking walk of mark_into_position without the into-index; each link that
+// was not marked before is pushed on *marked.
+void mark_unindexed(rel *r, std::vector<rel *> *marked)
+{
+    term *t = r->arg;
+    if (t->kind == VARIABLE && !flag(PARA_INTO_VARS))
+        return;
+    bool already = any_clashable(t);
+    if (!r->clashable) {
+        r->clashable = 1;
+        marked->push_back(r);
+    }
+    if (already || !descend_into(t))
+        return;
+    for (rel *a = t->first_arg; a; a = a->next_arg) {
+        mark_unindexed(a, marked);
+        if (flag(PARA_ONES_RULE))
+            break;
+    }
+}
+
+void into_root(rel *r, into_mode mode, std::vector<rel *> *marked)
+{
+    if (mode == INTO_INSERT)
+        mark_into_position(r);
+    else if (mode == INTO_REMOVE)
+        unmark_into_position(r);
+    else
+        mark_unindexed(r, marked);
+}
+
+// The top into-positions of one literal (its sides that para_into_left/right allow,
+// or every argument), each walked down in the given mode.
+void into_roots(literal *l, int unit, into_mode mode, std::vector<rel *> *marked)
+{
+    if (flag(PARA_INTO_UNITS_ONLY) && !unit)
+        return;
+    term *a = l->atom;
+    rel *left = a->first_arg;
+    rel *right = left ? left->next_arg : nullptr;
+    if (is_eq_type(l) && left && right) {
+        if (flag(PARA_INTO_LEFT))
+            into_root(left, mode, marked);
+        if (flag(PARA_INTO_RIGHT))
+            into_root(right, mode, marked);
+    } else {
+        for (rel *r = a->first_arg; r; r = r->next_arg)
+            into_root(r, mode, marked);
+    }
+}
+
 // The paramodulation terms of one literal: into-positions and from-terms.
 void para_terms(literal *l, int unit, int insert)
 {
@@ -148,17 +211,7 @@ void para_terms(literal *l, int unit, int insert)
     if (eq && terms_identical(left->arg, right->arg))
         return;
 
-    if (!flag(PARA_INTO_UNITS_ONLY) || unit) {
-        if (eq) {
-            if (flag(PARA_INTO_LEFT))
-                insert ? mark_into_position(left) : unmark_into_position(left);
-            if (flag(PARA_INTO_RIGHT))
-                insert ? mark_into_position(right) : unmark_into_position(right);
-        } else {
-            for (rel *r = a->first_arg; r; r = r->next_arg)
-                insert ? mark_into_position(r) : unmark_into_position(r);
-        }
-    }
+    into_roots(l, unit, insert ? INTO_INSERT : INTO_REMOVE, nullptr);
 
     if (flag(PARA_FROM_UNITS_ONLY) && !unit)
         return;
@@ -210,15 +263,6 @@ void literal_indexes(clause *c, int insert)
                 is_delete(l->atom, root);
         }
     }
-}
-
-// Whether the marking walk goes on below t: only into COMPLEX terms, and not into
-// Skolem terms when para_skip_skolem is set.
-bool descend_into(const term *t)
-{
-    if (t->kind != COMPLEX)
-        return false;
-    return !(flag(PARA_SKIP_SKOLEM) && is_skolem(t->sym_num));
 }
 
 } // namespace
@@ -316,6 +360,20 @@ void index_clash_literals(clause *c)
 void unindex_clash_literals(clause *c)
 {
     clash_literals(c, 0);
+}
+
+void mark_into_positions_unindexed(clause *c, std::vector<rel *> *marked)
+{
+    int unit = is_unit(c);
+    for (literal *l = c->literals; l; l = l->next) {
+        if (lit_type(l) == ANSWER_LIT)
+            continue;
+        rel *left = l->atom->first_arg;
+        rel *right = left ? left->next_arg : nullptr;
+        if (is_eq_type(l) && left && right && terms_identical(left->arg, right->arg))
+            continue;
+        into_roots(l, unit, INTO_MARK_ONLY, marked);
+    }
 }
 
 void mark_into_position(rel *r)

@@ -3,6 +3,8 @@
 // into the indexes.
 #pragma once
 
+#include <vector>
+
 #include "core/forward.h"
 
 namespace tarlo {
@@ -29,5 +31,9 @@ void unindex_clash_literals(clause *c);
 void mark_into_position(rel *r);
 // Clears the mark; the subterm leaves the into-index with its last marked position.
 void unmark_into_position(rel *r);
+// Marks c's into-positions by the same rules as index_clash_literals, entering
+// nothing in the into-index; every link newly marked is pushed on *marked, so that
+// clearing exactly those restores the marks as they were.
+void mark_into_positions_unindexed(clause *c, std::vector<rel *> *marked);
 
 } // namespace tarlo

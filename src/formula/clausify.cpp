@@ -15,6 +15,7 @@
 #include "formula/formula.h"
 #include "options/options.h"
 #include "search/stop.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -521,6 +522,7 @@ formula *distribute(formula *f)
         zap_formula(f); // a true disjunct makes the disjunction true
     formula **out = &c->first_child;
     while (k) {
+        limit_tick();
         formula *k_next = k->next;
         formula *d = k_next ? copy_formula(f) : f;
         formula **at = &d->first_child;
@@ -656,6 +658,7 @@ formula *cnf(formula *f)
 
 int entails(const formula *a, const formula *b)
 {
+    limit_tick();
     if (a->type == OR) {
         for (const formula *c = a->first_child; c; c = c->next)
             if (!entails(c, b))

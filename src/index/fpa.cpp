@@ -10,6 +10,7 @@
 #include "core/term.h"
 #include "search/stats.h"
 #include "search/stop.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -404,6 +405,7 @@ fpa_tree *fpa_query_all(fpa_table *table)
 
 term *fpa_next_candidate(fpa_tree *n, int bound)
 {
+    limit_tick();
     if (!n)
         return nullptr;
     switch (n->kind) {

@@ -18,6 +18,7 @@
 #include "search/stop.h"
 #include "unify/context.h"
 #include "unify/order.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -312,6 +313,7 @@ term *contract_imd(term *t, imd_tree *root, context *c, int *id_out)
     imd_tree *n = root->kids;
     bool back = false;
     for (;;) {
+        limit_tick();
         if (back) {
             imd_pos *p = cps;
             if (!p)

@@ -14,6 +14,7 @@
 #include "search/stop.h"
 #include "simplify/subsume.h"
 #include "unify/context.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -300,6 +301,7 @@ void is_delete(term *atom, is_tree *root)
 
 term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
 {
+    limit_tick();
     fsub_pos *f;
     if (query) {
         if (!root) {

@@ -10,6 +10,7 @@
 #include "search/stats.h"
 #include "unify/context.h"
 #include "unify/unify.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -64,6 +65,7 @@ clause *next_factor(clause *c, literal **l1, literal **l2)
     ctx->multiplier = 0;
     for (; a; a = a->next, b = a ? a->next : nullptr) {
         for (; b; b = b->next) {
+            limit_tick();
             if (a->sign != b->sign)
                 continue;
             trail *tr = nullptr;

@@ -13,6 +13,7 @@
 #include "options/options.h"
 #include "search/clocks.h"
 #include "search/process.h"
+#include "strategy/hot.h"
 #include "search/stats.h"
 #include "unify/context.h"
 #include "unify/unify.h"
@@ -361,7 +362,7 @@ void resolve_hyper_kind(clause *given, int positive_nodes)
 } // namespace
 
 void (*resolvent_sink)(clause *c) = pre_process_into_sos;
-int (*hot_inference_test)() = nullptr;
+int (*hot_inference_test)() = hot_indexes_installed;
 
 clash_nd *get_clash_nd()
 {

@@ -24,6 +24,7 @@
 #include "simplify/weight.h"
 #include "strategy/hints.h"
 #include "strategy/split.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -592,6 +593,7 @@ void echo_command(std::FILE *fp, const term *t)
 void read_input_commands(std::FILE *input, std::FILE *output)
 {
     for (;;) {
+        limit_tick();
         int rc = 0;
         term *t = read_term(input, &rc, output);
         if (!t) {

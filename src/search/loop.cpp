@@ -22,10 +22,13 @@
 #include "options/options.h"
 #include "search/clocks.h"
 #include "search/commands.h"
+#include "search/interact.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "index/fpa.h"
 #include "index/imd_tree.h"
+#include "inference/geometric.h"
 #include "search/stop.h"
 #include "strategy/attributes.h"
 #include "simplify/eval.h"
@@ -86,31 +89,6 @@ void run_tarlo_main(void *p)
 {
     auto *a = static_cast<prover_args *>(p);
     tarlo_main(a->argc, a->argv);
-}
-
-// Whether the clause's history has a step of the geometric rule.
-bool made_by_geometric_rule(const clause *c)
-{
-    for (const int_ptr *h = c->history; h; h = h->next)
-        if (h->i == GL_RULE || h->i == GL_ID_RULE)
-            return true;
-    return false;
-}
-
-const char *stop_reason(int status)
-{
-    switch (status) {
-    case MAX_GIVEN_EXIT:
-        return "max_given";
-    case MAX_SECONDS_EXIT:
-        return "max_seconds";
-    case MAX_GEN_EXIT:
-        return "max_gen";
-    case MAX_KEPT_EXIT:
-        return "max_kept";
-    default:
-        return "???";
-    }
 }
 
 // 1 when n is a multiple of ratio + 1, computed without overflow at INT_MAX.
@@ -209,8 +187,7 @@ int stop_status()
     long given = stats[GIVEN_COUNT];
     long generated = stats[GENERATED_COUNT];
     long kept = stats[KEPT_COUNT];
-    std::int64_t seconds =
-        splitting_requested() ? wall_seconds() - start_wall_seconds : user_cpu_ms() / 1000;
+    std::int64_t seconds = limit_seconds_used();
 
     if (parm(MAX_GIVEN) != -1 && given >= parm(MAX_GIVEN))
         return MAX_GIVEN_EXIT;
@@ -236,14 +213,16 @@ clause *lightest_geometric_clause(list *l)
 {
     clause *best = nullptr;
     for (clause *c = l ? l->first : nullptr; c; c = c->next_in_list)
-        if (made_by_geometric_rule(c) && (!best || c->selection_weight < best->selection_weight))
+        if (has_geometric_history(c) && (!best || c->selection_weight < best->selection_weight))
             best = c;
     return best;
 }
 
 clause *select_given()
 {
-    // Interactive choice of the given clause comes with the terminal dialogue.
+    if (flag(INTERACTIVE_GIVEN))
+        if (clause *c = ask_given_clause())
+            return c;
     if (flag(SOS_QUEUE))
         return sos->first;
     if (flag(SOS_STACK))
@@ -344,6 +323,8 @@ void search_after_input()
             case_splitting_notice();
         given = take_given();
     }
+    if (flag(LOG_FOR_VIZOR))
+        vizor_log = open_vizor_log();
     std::printf("\n=========== start of search ===========\n");
     std::fflush(stdout);
 
@@ -358,6 +339,8 @@ void search_after_input()
             std::fprintf(stderr, "\n%cStarting on level %d, last kept clause of level %d is %d.\n\n",
                          alert_char, search_level, search_level - 1, next_level_first_id - 1);
         }
+        if (flag(LOG_FOR_VIZOR))
+            write_vizor_record(vizor_log);
         stats[GIVEN_COUNT]++;
         if (flag(PRINT_GIVEN)) {
             std::printf("\ngiven clause #%ld: ", stats[GIVEN_COUNT]);
@@ -369,8 +352,10 @@ void search_after_input()
         append_cl(usable, given);
         apply_inference_rules(given);
 
-        if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0)
+        if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0) {
             std::fprintf(stderr, "\n%c%ld clauses have been given.\n", alert_char, stats[GIVEN_COUNT]);
+            interact();
+        }
 
         status = stop_status();
         if (status != CONTINUE_SEARCH)
@@ -392,10 +377,7 @@ void search_after_input()
         end_of_search_report();
         exit_with(SOS_EMPTY_EXIT);
     }
-    std::fprintf(stderr, "\nSearch stopped by %s option.%c\n\n", stop_reason(status), alert_char);
-    std::printf("\nSearch stopped by %s option.\n", stop_reason(status));
-    end_of_search_report();
-    exit_with(status);
+    stop_by_option(status);
 }
 
 } // namespace tarlo

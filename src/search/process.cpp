@@ -16,6 +16,7 @@
 #include "core/term.h"
 #include "index/imd_tree.h"
 #include "inference/factor.h"
+#include "inference/geometric.h"
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
@@ -32,7 +33,9 @@
 #include "simplify/unit_del.h"
 #include "simplify/weight.h"
 #include "strategy/hints.h"
+#include "strategy/hot.h"
 #include "unify/order.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -298,7 +301,7 @@ const inference_rule inference_rules[] = {
     {LINKED_UR_RES, nullptr},  // linked_ur_res: needs linked_ur
     {LINKED_HYPER_RES, linked_hyper_notice},
     {DEMOD_INF, demod_inf},
-    {GEOMETRIC_RULE, nullptr}, // geometric_rule: needs geometric
+    {GEOMETRIC_RULE, geometric_rule},
 };
 
 // The clause with this id if it is still in a list: back subsumption or back
@@ -358,9 +361,8 @@ int simplify_and_filter(clause *c, int input_flag)
         print_clause(stdout, c);
     }
 
-    if (flag(GEOMETRIC_REWRITE_BEFORE)) {
-        // geometric_rewrite(c);  // needs geometric
-    }
+    if (flag(GEOMETRIC_REWRITE_BEFORE))
+        geometric_rewrite(c);
 
     if ((first_clause(demodulators) || evaluable_symbols_seen) && !flag(GL_DEMOD)) {
         clock_start(DEMOD_TIME);
@@ -372,9 +374,8 @@ int simplify_and_filter(clause *c, int input_flag)
         }
     }
 
-    if (flag(GEOMETRIC_REWRITE_AFTER)) {
-        // geometric_rewrite(c);  // needs geometric
-    }
+    if (flag(GEOMETRIC_REWRITE_AFTER))
+        geometric_rewrite(c);
 
     if (evaluable_symbols_seen) {
         bool is_true = evaluate_truth_literals(c) != 0;
@@ -448,9 +449,11 @@ int simplify_and_filter(clause *c, int input_flag)
 
 void pre_process(clause *c, int input_flag, list *l)
 {
+    limit_tick();
     clock_start(PRE_PROC_TIME);
 
-    // if (hot_indexes_installed()) stats[HOT_GENERATED_COUNT]++;  // needs hot
+    if (hot_indexes_installed())
+        stats[HOT_GENERATED_COUNT]++;
 
     // An input clause that the simplification changes keeps its form as read
     // under an id of its own, for proofs.
@@ -494,9 +497,8 @@ void pre_process(clause *c, int input_flag, list *l)
 
     stop_at_max_proofs();
 
-    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT)) {
-        // hot_list_add(c);  // needs hot
-    }
+    if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT))
+        hot_list_add(c);
 
     clock_stop(PRE_PROC_TIME);
 }
@@ -598,13 +600,12 @@ void post_process(clause *c, int input_flag, list *l)
         clock_stop(FACTOR_TIME);
     }
 
-    if (flag(GL_DEMOD)) {
-        // demodulated_copy(c, l);  // needs geometric
-    }
+    if (flag(GL_DEMOD))
+        demodulated_copy(c, l);
 
     if (first_clause(hot) && !input_flag) {
         clock_stop(POST_PROC_TIME);
-        // hot_inference(c);  // needs hot
+        hot_inference(c);
         clock_start(POST_PROC_TIME);
     }
 
@@ -707,9 +708,9 @@ void process_input_lists()
             index_literals(c);
 
         if (first_clause(hot)) {
-            // hot_indexes_create();  // needs hot
-            // for (clause *c = first_clause(hot); c; c = c->next_in_list)
-            //     hot_index_clause(c);  // needs hot
+            hot_indexes_create();
+            for (clause *c = first_clause(hot); c; c = c->next_in_list)
+                hot_index_clause(c);
         }
 
         for (clause *c = first_clause(hints); c; c = c->next_in_list)

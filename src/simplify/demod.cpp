@@ -26,6 +26,7 @@
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -198,6 +199,7 @@ void init_demod_walk(demod_walk *w, context *c, int_ptr **history_tail)
 term *rewrite_inside_out(term *t, demod_walk *w)
 {
     for (;;) {
+        limit_tick();
         if (t->kind == VARIABLE || (t->flags & SCRATCH_BIT) || w->budget <= 0)
             return t;
         bool skip_arguments = false;
@@ -261,6 +263,7 @@ term *rewrite_inside_out(term *t, demod_walk *w)
 term *rewrite_outside_in(term *t, demod_walk *w)
 {
     while (w->budget > 0) {
+        limit_tick();
         term *u = outside_in_step(t, w);
         if (!u)
             break;

@@ -16,6 +16,7 @@
 #include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
+#include "search/limits.h"
 
 namespace tarlo {
 
@@ -45,6 +46,7 @@ int match_rest(const literal *ls, const literal *done, const clause *t, context 
         return 1;
     const term *atom = ls->atom;
     for (const literal *lt = t->literals; lt; lt = lt->next) {
+        limit_tick();
         // Atoms are never variables, so the symbol decides at once.
         if (lt->sign != ls->sign || lt->atom->sym_num != atom->sym_num)
             continue;

@@ -14,6 +14,7 @@
 #include "clause/lists.h"
 #include "core/share.h"
 #include "core/symbols.h"
+#include "index/fpa.h"
 #include "unit/clause/clause_test_support.h"
 
 namespace tarlo {
@@ -523,6 +524,45 @@ TEST_F(ParaMarksTest, IdenticalEqualitySidesAndVariablesAreSkipped)
     unindex_clash_literals(same);
     unindex_clash_literals(vars);
     EXPECT_EQ(marks(vars), "000");
+}
+
+int into_index_size()
+{
+    int n = 0;
+    for (fpa_tree *q = fpa_query_all(para_into_index); fpa_next_candidate(q, 0);)
+        n++;
+    return n;
+}
+
+TEST_F(ParaMarksTest, MarksForOneWalkLeaveTheIndexAndEarlierMarksAsTheyWere)
+{
+    clause *c1 = kept({pos(app("P", {app("f", {nm("a")})}))});
+    clause *c2 = kept({pos(app("Q", {app("f", {nm("a")}), app("g", {nm("b")})})),
+                       pos_eq(nm("c"), nm("c")), neg_eq(app("h", {var(0)}), nm("d"))});
+    index_clash_literals(c1);
+    int indexed = into_index_size();
+    std::vector<rel *> marked;
+    mark_into_positions_unindexed(c2, &marked);
+    // f(a) is marked already (from P) and not walked again; the equality with
+    // identical sides is skipped, the variable under h is no into-position.
+    EXPECT_EQ(marks(c2), "1111|00|101");
+    EXPECT_EQ(marked.size(), 5u);
+    EXPECT_EQ(into_index_size(), indexed);
+    for (rel *r : marked)
+        r->clashable = 0;
+    EXPECT_EQ(marks(c2), "0100|00|000");
+    EXPECT_EQ(marks(c1), "11");
+    // The same positions as index_clash_literals marks for a usable clause.
+    clause *c3 = kept({pos(app("R", {app("k", {nm("e")}), nm("e")}))});
+    marked.clear();
+    mark_into_positions_unindexed(c3, &marked);
+    std::string walk = marks(c3);
+    for (rel *r : marked)
+        r->clashable = 0;
+    index_clash_literals(c3);
+    EXPECT_EQ(marks(c3), walk);
+    unindex_clash_literals(c3);
+    unindex_clash_literals(c1);
 }
 
 } // namespace

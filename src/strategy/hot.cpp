@@ -1,0 +1,150 @@
+// The hot list. Its clauses are numbered but not shared and live only in the hot
+// indexes; hot-list inference swaps those in for the inference indexes, so that the
+// ordinary rules find hot clauses as their only partners.
+#include "strategy/hot.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "clause/clause.h"
+#include "clause/clause_io.h"
+#include "clause/integrate.h"
+#include "clause/lists.h"
+#include "core/term.h"
+#include "index/fpa.h"
+#include "inference/para.h"
+#include "inference/resolve.h"
+#include "inference/ur.h"
+#include "options/options.h"
+#include "search/clocks.h"
+#include "search/stats.h"
+
+namespace tarlo {
+
+fpa_table *hot_clash_pos_index = nullptr;
+fpa_table *hot_clash_neg_index = nullptr;
+fpa_table *hot_para_into_index = nullptr;
+fpa_table *hot_para_from_index = nullptr;
+
+namespace {
+
+fpa_table *saved_clash_pos, *saved_clash_neg, *saved_para_into, *saved_para_from;
+bool installed = false;
+
+// Links marked for paramodulation into the clause of hot-list inference, cleared
+// afterwards. Kept between calls so that it stops allocating once it has grown.
+std::vector<rel *> into_marks;
+
+int_ptr *copy_history(const int_ptr *h)
+{
+    int_ptr *first = nullptr;
+    int_ptr **link = &first;
+    for (; h; h = h->next) {
+        int_ptr *p = new_int_ptr();
+        p->i = h->i;
+        *link = p;
+        link = &p->next;
+    }
+    return first;
+}
+
+// Paramodulation into c with c's into-positions marked for the walk only.
+void para_into_unindexed(clause *c)
+{
+    into_marks.clear();
+    mark_into_positions_unindexed(c, &into_marks);
+    para_into_given(c);
+    for (rel *r : into_marks)
+        r->clashable = 0;
+    into_marks.clear();
+}
+
+} // namespace
+
+void hot_indexes_create()
+{
+    if (hot_clash_pos_index)
+        return;
+    saved_clash_pos = clash_pos_index;
+    saved_clash_neg = clash_neg_index;
+    saved_para_into = para_into_index;
+    saved_para_from = para_from_index;
+    hot_clash_pos_index = fpa_new_table();
+    hot_clash_neg_index = fpa_new_table();
+    hot_para_into_index = fpa_new_table();
+    hot_para_from_index = fpa_new_table();
+}
+
+void hot_indexes_install()
+{
+    clash_pos_index = hot_clash_pos_index;
+    clash_neg_index = hot_clash_neg_index;
+    para_into_index = hot_para_into_index;
+    para_from_index = hot_para_from_index;
+    installed = true;
+}
+
+void hot_indexes_restore()
+{
+    clash_pos_index = saved_clash_pos;
+    clash_neg_index = saved_clash_neg;
+    para_into_index = saved_para_into;
+    para_from_index = saved_para_from;
+    installed = false;
+}
+
+int hot_indexes_installed()
+{
+    return installed ? 1 : 0;
+}
+
+void hot_index_clause(clause *c)
+{
+    if (installed) {
+        index_clash_literals(c);
+        return;
+    }
+    hot_indexes_install();
+    index_clash_literals(c);
+    hot_indexes_restore();
+}
+
+void hot_list_add(clause *c)
+{
+    clause *copy = duplicate_clause(c);
+    copy->history = copy_history(c->history);
+    copy->heat = c->heat;
+    register_clause_id(copy);
+    if (!first_clause(hot))
+        hot_indexes_create();
+    hot_index_clause(copy);
+    append_clause(hot, copy);
+    stats[HOT_SIZE]++;
+    std::printf("\nHOT NEW CLAUSE!: ");
+    print_clause(stdout, copy);
+    std::printf("\n");
+}
+
+void hot_inference(clause *c)
+{
+    if (c->heat >= parm(HEAT))
+        return;
+    clock_start(HOT_TIME);
+    hot_indexes_install();
+    if (flag(BINARY_RES))
+        resolve_binary(c);
+    if (flag(HYPER_RES))
+        resolve_hyper(c);
+    if (flag(NEG_HYPER_RES))
+        resolve_neg_hyper(c);
+    if (flag(UR_RES))
+        resolve_ur(c);
+    if (flag(PARA_INTO))
+        para_into_unindexed(c);
+    if (flag(PARA_FROM))
+        para_from_given(c);
+    hot_indexes_restore();
+    clock_stop(HOT_TIME);
+}
+
+} // namespace tarlo

@@ -1,0 +1,57 @@
+// The time limit holds inside long operations: clausification, one given clause,
+// factoring. Each run must stop with the max_seconds notice and exit code soon after
+// its limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "search/limits.h"
+#include "search/stop.h"
+#include "support/whole_run.h"
+
+namespace tarlo {
+namespace {
+
+struct limit_case
+{
+    const char *name;
+    int seconds;
+    std::string input;
+};
+
+const limit_case LIMIT_CASES[] = {
+    {"distribution", 1,
+     "assign(max_seconds,1). assign(max_mem,100000). formula_list(sos). (p0 & q0 & r0) | "
+     "(p1 & q1 & r1) | (p2 & q2 & r2) | (p3 & q3 & r3) | (p4 & q4 & r4) | (p5 & q5 & r5) | "
+     "(p6 & q6 & r6) | (p7 & q7 & r7) | (p8 & q8 & r8) | (p9 & q9 & r9). end_of_list."},
+    {"one given clause", 2,
+     "assign(max_seconds,2). set(sos_queue). set(binary_res). set(prolog_style_variables). "
+     "list(usable). -quotient(X,Y,V1) | -quotient(Y,Z,V2) | -quotient(X,Z,V3) | "
+     "-quotient(V3,V2,V4) | -quotient(V1,Z,V5) | less_equal(V4,V5). "
+     "-less_equal(X,Y) | -less_equal(Y,X) | X = Y. end_of_list. "
+     "list(sos). idQa_Q__idQ_idQb != idQb_Q__idQ_idQa. end_of_list."},
+    {"factoring", 1,
+     "assign(max_seconds,1). set(binary_res). set(prolog_style_variables). list(usable). "
+     "id(X6,skf17(X6))|r2(skf19(X6),skf18(X6)). r1(skf17(X6))|id(X6,skf18(X6)). "
+     "r1(skf17(X6))|r2(skf19(X6),skf18(X6)). -id(Y20,Y10)| -r1(Y20)| -r2(X7,Y10). end_of_list. "
+     "list(sos). -id(Y1,Y2)| -r2(Y3,Y2)| -r2(Y5,Y3)| -r1(Y8)| -r2(Y8,Y5)| -r3(Y6,Y4,Y1)| "
+     "-r1(Y9)| -r2(Y9,Y6)| -r2(Y7,Y4)| -r1(Y10)| -r2(Y10,Y7). end_of_list."},
+};
+
+TEST(TimeLimit, HoldsInsideLongOperations)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const limit_case &k : LIMIT_CASES) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(run_whole(k.input), testing::ExitedWithCode(MAX_SECONDS_EXIT),
+                    "Search stopped by max_seconds option\\.")
+            << k.name;
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took.count(), k.seconds + 1.5) << k.name;
+        EXPECT_GE(took.count(), k.seconds - 0.05) << k.name;
+    }
+}
+
+} // namespace
+} // namespace tarlo
