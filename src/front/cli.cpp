@@ -22,6 +22,7 @@
 #include "proof/proof.h"
 #include "search/clocks.h"
 #include "search/commands.h"
+#include "search/limits.h"
 #include "search/loop.h"
 #include "search/process.h"
 #include "search/stop.h"
@@ -195,8 +196,9 @@ void read_tptp_items(const run_request &r)
 // The command-line settings, over what the input and the automatic mode set.
 void apply_command_line(const run_request &r)
 {
-    if (r.limits.cpu_seconds > 0)
-        Parms[MAX_SECONDS].val = static_cast<int>(r.limits.cpu_seconds);
+    // The command-line time limits replace max_seconds.
+    if (r.limits.cpu_seconds > 0 || r.limits.wall_seconds > 0)
+        Parms[MAX_SECONDS].val = -1;
     if (r.limits.memory_mb > 0) {
         long k = r.limits.memory_mb * 1024;
         Parms[MAX_MEM].val = k > INT_MAX ? INT_MAX : static_cast<int>(k);
@@ -241,6 +243,7 @@ void run_body(void *p)
     install_new_handler();
     print_start_banner(r.argc, r.argv);
     initialize_globals();
+    set_command_line_limits(r.limits.cpu_seconds, r.limits.wall_seconds);
     create_clause_lists();
     exit_hook = front_exit_hook;
 
@@ -387,6 +390,10 @@ void run_single(const run_request &r)
         }
     }
     tptp_mode = kind == input_kind::TPTP;
+    if (tptp_mode) {
+        std::string line = "\n% SZS status %s for " + problem_name + "\n";
+        set_emergency_line(line.c_str());
+    }
 
     if (tptp_mode) {
         if (from_stdin && !have_text) {
@@ -422,6 +429,7 @@ int cli_main(int argc, char **argv)
     if (plain && isatty(STDIN_FILENO))
         std::fprintf(stderr, "tarlo: reading the problem from standard input (end it with "
                              "Ctrl-D; tarlo --help for usage)\n");
+    install_stop_signals();
     // The classic run: standard input to standard output, exactly as always.
     if (argc <= 1)
         return run_on_big_stack(argc, argv);

@@ -184,6 +184,7 @@ void prepare_input(int, char **)
 
 int stop_status()
 {
+    check_stop_requests();
     long given = stats[GIVEN_COUNT];
     long generated = stats[GENERATED_COUNT];
     long kept = stats[KEPT_COUNT];
