@@ -62,8 +62,9 @@ classic)
     want=$?
     run "$want" "$examples/first.in"
     [ "$want" = 103 ] || fail "first.in on standard input exited with $want"
-    diff <(grep -v '^The command was' stdin.out | sed 's/[0-9.]* sec/T sec/') \
-        <(grep -v '^The command was' out | sed 's/[0-9.]* sec/T sec/') >/dev/null ||
+    mask=$here/../transcripts/mask.sed
+    diff <(grep -v '^The command was' stdin.out | sed -f "$mask") \
+        <(grep -v '^The command was' out | sed -f "$mask") >/dev/null ||
         fail "the transcript of a file differs from standard input's"
     has out "The command was \"$tarlo $examples/first.in\"."
     lacks out "SZS"
