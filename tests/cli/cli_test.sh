@@ -71,6 +71,16 @@ classic)
     # Options in front of a file in our language.
     run 103 --proof=none "$examples/first.in"
     lacks out "PROOF"
+    # A word-like name that our language takes for a variable: a warning on standard
+    # error only, once, and none for short names or under prolog_style_variables.
+    problem zero.in 'list(sos). even(zero). -even(x) | odd(s(x)). -odd(zero) | p(zero). end_of_list.'
+    run 104 zero.in
+    has err "WARNING, zero is a variable (names starting with u to z are variables;"
+    [ "$(grep -c 'is a variable' err)" = 1 ] || fail "warned more than once or about x"
+    lacks out "is a variable"
+    printf 'set(prolog_style_variables).\n' | cat - zero.in >zero2.in
+    run 104 zero2.in
+    lacks err "is a variable"
     # Nothing on standard input: no clauses, which have a model.
     run 0 --input=tptp -
     has out "% SZS status Satisfiable for stdin"
