@@ -26,6 +26,7 @@
 #include "search/clocks.h"
 #include "search/commands.h"
 #include "search/stats.h"
+#include "proof/proof_object.h"
 #include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
@@ -519,9 +520,8 @@ void check_conflict(clause *c)
         stats[EMPTY_CLAUSE_COUNT]++;
         if (flag(PRINT_PROOFS))
             print_proof(stdout, c);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(c);  // needs proof_object
-        }
+        if (flag(BUILD_PROOF_OBJECT))
+            build_proof_object(c);
         return;
     }
     if (!is_unit(c))
@@ -536,9 +536,8 @@ void check_conflict(clause *c)
         defer_clause_free(e);
         if (flag(PRINT_PROOFS))
             print_proof(stdout, e);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(e);  // needs proof_object
-        }
+        if (flag(BUILD_PROOF_OBJECT))
+            build_proof_object(e);
     }
     free_clause_ptr_list(conflicts);
 }
