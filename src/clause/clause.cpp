@@ -3,6 +3,7 @@
 #include "clause/clause.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -428,6 +429,53 @@ int is_eq_literal(const literal *l)
 }
 
 // --- Counts and shapes ---
+
+namespace {
+
+unsigned symbol_bit(unsigned sym, unsigned salt)
+{
+    // Fibonacci hashing onto bits 0..30 (bit 31 is SYMBOL_MASK_SET).
+    std::uint32_t h = (sym * 4u + salt) * 2654435769u;
+    return 1u << ((static_cast<std::uint64_t>(h) * 31u) >> 32);
+}
+
+// Symbols below t; variables add nothing. Recursion follows the term's depth.
+unsigned term_symbol_mask(const term *t)
+{
+    if (t->kind == VARIABLE)
+        return 0;
+    unsigned m = symbol_bit(t->sym_num, 0);
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        m |= term_symbol_mask(r->arg);
+    return m;
+}
+
+} // namespace
+
+unsigned symbol_mask(const clause *c, bool real_only)
+{
+    unsigned m = SYMBOL_MASK_SET;
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (real_only && !is_real(l))
+            continue;
+        const term *a = l->atom;
+        m |= symbol_bit(a->sym_num, l->sign ? 1u : 2u);
+        for (const rel *r = a->first_arg; r; r = r->next_arg)
+            m |= term_symbol_mask(r->arg);
+    }
+    return m;
+}
+
+void store_sub_mask(clause *c, unsigned mask)
+{
+    for (literal *l = c->literals; l; l = l->next)
+        l->sub_mask = mask;
+}
+
+unsigned sub_mask_of(const literal *l)
+{
+    return l->sub_mask ? l->sub_mask : symbol_mask(l->clause, true);
+}
 
 int literal_total(const clause *c)
 {

@@ -78,6 +78,9 @@ struct literal {
     term *atom;            // its contained_in refers back to this literal
     unsigned char sign;    // 1 positive, 0 negated
     unsigned char is_target; // linked UR target mark
+    // While the clause is in the literal indexes: the symbol_mask of its real
+    // literals, the same in each of its literals (fills the record's padding).
+    unsigned int sub_mask;
 };
 
 // Records.
@@ -120,6 +123,24 @@ void cl_delete_tab(clause *c);
 clause *find_clause(int id);
 // Head of bucket b's chain, ascending ids (read only, for checks).
 clause_ptr *clause_tab_bucket(int b);
+
+// Subsumption filters.
+// Marks a computed mask (no symbol bit uses it).
+constexpr unsigned SYMBOL_MASK_SET = 1u << 31;
+// One bit per symbol of the literals of c (real literals only, or all), the
+// predicate's bit depending on the sign. If s subsumes t, every real literal of s
+// becomes a literal of t under one substitution and keeps all of its symbols: the
+// real-literal mask of s lies within the mask of t.
+unsigned symbol_mask(const clause *c, bool real_only);
+// Sets the stored mask of each literal of c (0: clears it).
+void store_sub_mask(clause *c, unsigned mask);
+// The real-literal mask of l's clause: stored, or computed now when not set.
+unsigned sub_mask_of(const literal *l);
+// Whether mask s can lie within mask t.
+inline bool mask_within(unsigned s, unsigned t)
+{
+    return (s & ~t & ~SYMBOL_MASK_SET) == 0;
+}
 
 // Literal classification.
 // Binary symbol named "equal" (tptp_eq), or EQ/Eq/eq... or "=" (otherwise).

@@ -98,7 +98,13 @@ bool ancestor_stands(clause *d, clause *c)
     return false;
 }
 
-clause *forward_by_tree(clause *c, context *ctx, int n)
+// A candidate subsumer whose symbols are not all in c cannot subsume it.
+bool symbols_fit(const literal *dl, unsigned cmask)
+{
+    return mask_within(sub_mask_of(dl), cmask);
+}
+
+clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
 {
     for (literal *l = c->literals; l; l = l->next) {
         // No answer atom is in a tree, and no stored real atom can match one.
@@ -111,7 +117,7 @@ clause *forward_by_tree(clause *c, context *ctx, int n)
         for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
              a = is_next_candidate(nullptr, ctx, root, &pos)) {
             literal *dl = static_cast<literal *>(a->contained_in);
-            if (!worth_trying(dl, n))
+            if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
                 continue;
             clause *d = dl->clause;
             if (!subsumes_from_entry(d, dl, c, ctx) || !ancestor_stands(d, c))
@@ -123,7 +129,7 @@ clause *forward_by_tree(clause *c, context *ctx, int n)
     return nullptr;
 }
 
-clause *forward_by_fpa(clause *c, context *ctx, int n)
+clause *forward_by_fpa(clause *c, context *ctx, int n, unsigned cmask)
 {
     for (literal *l = c->literals; l; l = l->next) {
         if (is_answer(l))
@@ -132,7 +138,7 @@ clause *forward_by_fpa(clause *c, context *ctx, int n)
         fpa_tree *q = fpa_build_query(l->atom, QUERY_GENERALIZATIONS, parm(FPA_LITERALS), index);
         for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
             literal *dl = static_cast<literal *>(a->contained_in);
-            if (!worth_trying(dl, n))
+            if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
                 continue;
             trail *tr = nullptr;
             if (!match(a, ctx, l->atom, &tr))
@@ -167,7 +173,9 @@ clause *forward_subsume(clause *c)
         return find_ordered_subsumer(c);
     context *ctx = get_context();
     int n = flag(FACTOR) ? real_literal_total(c) : 0;
-    clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n) : forward_by_tree(c, ctx, n);
+    unsigned cmask = symbol_mask(c, false);
+    clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n, cmask)
+                                  : forward_by_tree(c, ctx, n, cmask);
     free_context(ctx);
     return d;
 }
@@ -185,13 +193,17 @@ clause_ptr *back_subsume(clause *c)
         return nullptr;
     }
     clause_ptr *found = nullptr;
+    unsigned cmask = symbol_mask(c, true);
     fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
     fpa_tree *q = fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
-        clause *d = static_cast<literal *>(a->contained_in)->clause;
+        const literal *al = static_cast<literal *>(a->contained_in);
+        clause *d = al->clause;
         if (d == c)
             continue;
         if (flag(FACTOR) && m > real_literal_total(d))
+            continue;
+        if (!mask_within(cmask, sub_mask_of(al)))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))

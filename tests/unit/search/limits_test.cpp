@@ -3,8 +3,8 @@
 // its limit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
+#include <sys/resource.h>
 
 #include "search/limits.h"
 #include "search/stop.h"
@@ -39,17 +39,27 @@ const limit_case LIMIT_CASES[] = {
      "-r1(Y9)| -r2(Y9,Y6)| -r2(Y7,Y4)| -r1(Y10)| -r2(Y10,Y7). end_of_list."},
 };
 
+// User and system time of the ended children so far: the limit counts CPU time, so the
+// check holds on a loaded machine too, where wall time runs ahead of it.
+double children_cpu_seconds()
+{
+    rusage ru;
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
 TEST(TimeLimit, HoldsInsideLongOperations)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const limit_case &k : LIMIT_CASES) {
-        auto start = std::chrono::steady_clock::now();
+        double start = children_cpu_seconds();
         EXPECT_EXIT(run_whole(k.input), testing::ExitedWithCode(MAX_SECONDS_EXIT),
                     "Search stopped by max_seconds option\\.")
             << k.name;
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), k.seconds + 1.5) << k.name;
-        EXPECT_GE(took.count(), k.seconds - 0.05) << k.name;
+        double took = children_cpu_seconds() - start;
+        EXPECT_LT(took, k.seconds + 1.5) << k.name;
+        EXPECT_GE(took, k.seconds - 0.05) << k.name;
     }
 }
 

@@ -659,5 +659,45 @@ TEST_F(SubsumeTest, ForwardAndBackAgreeWithPlainScan)
     EXPECT_GT(different_orders, 0);
 }
 
+// The symbol masks that cut candidates before matching: a clause that subsumes
+// another always passes (its real literals' mask lies within the other's), and the
+// test rejects a good part of the pairs that do not subsume.
+TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
+{
+    clause_maker maker(77u);
+    std::vector<clause *> cls;
+    for (int i = 0; i < 160; i++)
+        cls.push_back(fresh(maker.clause_text(i % 4 + 1)));
+    int subsuming = 0;
+    int rejected = 0;
+    for (clause *s : cls) {
+        for (clause *t : cls) {
+            bool fits = mask_within(symbol_mask(s, true), symbol_mask(t, false));
+            if (clause_subsumes(s, t)) {
+                subsuming++;
+                EXPECT_TRUE(fits) << body(s) << " / " << body(t);
+            } else if (!fits) {
+                rejected++;
+            }
+        }
+    }
+    EXPECT_GT(subsuming, 200);
+    EXPECT_GT(rejected, 5000);
+    // The mask stored in the literals while a clause is indexed is the real-literal
+    // mask; without one it is computed on the spot.
+    clause *k = keep("P(f(a)) | -Q(x,b) | $ANS(g(a,a)).");
+    for (const literal *l = k->literals; l; l = l->next)
+        EXPECT_EQ(l->sub_mask, symbol_mask(k, true));
+    EXPECT_TRUE(mask_within(symbol_mask(k, true), symbol_mask(k, false)));
+    EXPECT_EQ(sub_mask_of(cls[0]->literals), symbol_mask(cls[0], true));
+    unindex_literals(k);
+    for (const literal *l = k->literals; l; l = l->next)
+        EXPECT_EQ(l->sub_mask, 0u);
+    index_literals(k);
+    discard(k);
+    for (clause *c : cls)
+        free_unintegrated_clause(c);
+}
+
 } // namespace
 } // namespace tarlo
