@@ -1186,6 +1186,8 @@ void build_proof_object(clause *e)
     std::printf(")\n");
     std::printf("End of proof object.\n");
     std::fflush(stdout);
+    // The step records go; their clauses and terms stay in their pools.
+    clear_object();
 
     free_clause_ptr_list(proof);
     while (levels) {
