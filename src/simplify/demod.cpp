@@ -340,6 +340,7 @@ void demod_cl(clause *c)
         }
         r->contained_in = l;
     }
+    set_literal_counts(c);
 
     if (ctx->multiplier != 1 && !number_variables(c)) {
         print_clause(stdout, c);

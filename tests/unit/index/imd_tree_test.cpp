@@ -100,6 +100,7 @@ class ImdTreeTest : public testing::Test {
         atom->var_num = static_cast<unsigned short>(kind);
         atom->contained_in = l;
         c->literals = l;
+        set_literal_counts(c);
         c->id = next_id++;
         clauses.push_back(c);
         return c;

@@ -552,6 +552,7 @@ bool subsumes_through(const clause *d, const literal *m, const clause *c, const 
     extra->atom->contained_in = extra;
     extra->next = c2->literals;
     c2->literals = extra;
+    set_literal_counts(c2);
     bool ok = clause_subsumes(d2, c2);
     free_unintegrated_clause(d2);
     free_unintegrated_clause(c2);
