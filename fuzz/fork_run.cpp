@@ -257,7 +257,7 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
         dup2(stderr_fd, 2);
         close(in_fd);
         close(null_fd);
-        tarlo::exit_hook = child_exit;
+        tarlo::process_end_hook = child_exit;
         body();
         std::fprintf(stderr, "fuzz harness: the run returned instead of exiting\n");
         _exit(121);

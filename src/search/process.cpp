@@ -27,6 +27,7 @@
 #include "search/commands.h"
 #include "search/limits.h"
 #include "search/stats.h"
+#include "proof/proof_object.h"
 #include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
@@ -522,11 +523,11 @@ void report_empty_clause(clause *c, bool kept)
         remove_clause(c);
     defer_clause_free(c);
     stats[EMPTY_CLAUSE_COUNT]++;
+    last_contradiction = c;
     if (flag(PRINT_PROOFS))
         print_proof(stdout, c);
-    if (flag(BUILD_PROOF_OBJECT)) {
-        // build_proof_object(c);  // needs proof_object
-    }
+    if (flag(BUILD_PROOF_OBJECT))
+        build_proof_object(c);
 }
 
 } // namespace
@@ -547,11 +548,11 @@ void check_conflict(clause *c)
         print_clause(stdout, e);
         std::printf("\n");
         defer_clause_free(e);
+        last_contradiction = e;
         if (flag(PRINT_PROOFS))
             print_proof(stdout, e);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(e);  // needs proof_object
-        }
+        if (flag(BUILD_PROOF_OBJECT))
+            build_proof_object(e);
     }
     free_clause_ptr_list(conflicts);
 }

@@ -9,14 +9,19 @@
 
 namespace tarlo {
 
-void (*exit_hook)(int code) = nullptr;
+int (*exit_hook)(int code) = nullptr;
+void (*process_end_hook)(int code) = nullptr;
 
 void exit_with(int code)
 {
+    if (int (*hook)(int) = exit_hook) {
+        exit_hook = nullptr; // a stop inside the hook ends plainly
+        code = hook(code);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
-    if (exit_hook)
-        exit_hook(code);
+    if (process_end_hook)
+        process_end_hook(code);
     std::exit(code);
 }
 

@@ -21,11 +21,16 @@ constexpr int INTERACTIVE_EXIT = 111;
 [[noreturn]] void abnormal_end(const char *message);
 // The closing output of every orderly stop (defined with the given-clause loop).
 void end_of_search_report();
+// Globals
+// When set, exit_with calls it once first; it may print a closing answer and returns
+// the exit code to end with.
+extern int (*exit_hook)(int code);
+// When set, exit_with calls it last, after flushing, instead of ending the process the
+// ordinary way; it must not return (the fuzz harnesses end their child in it).
+extern void (*process_end_hook)(int code);
+
 // Flushes both streams and ends the process with code.
 [[noreturn]] void exit_with(int code);
-// When set, exit_with calls it after flushing, instead of ending the process the
-// ordinary way; it must not return (the fuzz harnesses end their child in it).
-extern void (*exit_hook)(int code);
 // Always-on check: an abnormal end naming the failed condition's operation.
 #define TARLO_CHECK(cond, message)                                                                 \
     do {                                                                                           \
