@@ -6,6 +6,8 @@
 // where the fuzzer reads them after the input.
 #include "fork_run.h"
 
+#include "search/stop.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,7 +27,6 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "search/stop.h"
 
 // The inline 8-bit counters of the coverage instrumentation, bounded by the linker.
 extern "C" std::uint8_t __start___sancov_cntrs[] __attribute__((weak, visibility("hidden")));
@@ -153,8 +154,9 @@ int make_input_fd(const std::uint8_t *data, std::size_t size, const char *prefix
     // The limits go before and after the input: set(auto) assigns its own max_seconds
     // and max_mem. (An input that leaves a list open reads the second copy as clauses;
     // then max_given and auto's max_mem still bound the run.)
-    if (!write_all(prefix, std::strlen(prefix)) || !write_all(data, size) || !write_all("\n", 1) ||
-        !write_all(prefix, std::strlen(prefix))) {
+    bool limits = *prefix != '\0';
+    if (!write_all(prefix, std::strlen(prefix)) || !write_all(data, size) ||
+        (limits && (!write_all("\n", 1) || !write_all(prefix, std::strlen(prefix))))) {
         close(fd);
         return -1;
     }
@@ -286,8 +288,10 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
         fault = what;
     } else if (WIFEXITED(status)) {
         int code = WEXITSTATUS(status);
-        bool in_table = code >= tarlo::INPUT_ERROR_EXIT && code <= tarlo::INTERACTIVE_EXIT;
-        if (!(in_table || (code == 0 && limits.accept_zero && shared->exited_through_hook))) {
+        bool allowed = std::find(limits.codes.begin(), limits.codes.end(), code) != limits.codes.end();
+        if (limits.classic && code == 0 && !shared->exited_through_hook)
+            allowed = false;
+        if (!allowed) {
             std::snprintf(what, sizeof what, "exit code %d%s", code,
                           code == LEAK_EXIT ? " (leak check failed)" : "");
             fault = what;

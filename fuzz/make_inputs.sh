@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the fuzzers' seed corpus and dictionary into DIR (default build-fuzz/inputs):
+# Builds the fuzzers' seed corpora and dictionaries into DIR (default build-fuzz/inputs):
 #   DIR/seeds  our transcript inputs and small converted TPTP problems
 #   DIR/tarlo.dict  keywords, list names, flag and parameter names, built-in symbols
+#   DIR/tptp-seeds  small TPTP problems as they are (for the TPTP front end)
+#   DIR/tptp.dict  TPTP's keywords, roles and connectives
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 out=${1:-$root/build-fuzz/inputs}
 problems=${TPTP_PROBLEMS:-$root/../../shared/problems/tptp}
 [ -d "$problems" ] || problems=/work/shared/problems/tptp
-mkdir -p "$out/seeds"
+mkdir -p "$out/seeds" "$out/tptp-seeds"
 
 for f in "$root"/tests/transcripts/*/*.in "$root"/examples/*.in; do
     [ -f "$f" ] || continue
@@ -36,6 +38,10 @@ for line in list(open(os.path.join(problems, "MANIFEST.tsv")))[1:]:
             conv.main()
     except SystemExit:
         continue
+    if os.path.getsize(path) <= 4096:
+        name = "tptp-" + cols[0].replace("/", "-")
+        with open(os.path.join(seeds, "..", "tptp-seeds", name), "w") as f:
+            f.write(open(path).read())
     if len(text.getvalue()) <= 4096:
         with open(os.path.join(seeds, "tptp-" + cols[0].replace("/", "-") + ".in"), "w") as f:
             f.write(text.getvalue())
@@ -61,4 +67,12 @@ fi
         echo "\"$w\""
     done
 } >"$out/tarlo.dict"
+{
+    for w in cnf fof include axiom hypothesis definition assumption lemma theorem corollary \
+        conjecture negated_conjecture plain unknown '$true' '$false' "'" '%' '/*' '*/' '!' '?' \
+        '~' '&' '|' '=>' '<=' '<=>' '<~>' '~|' '~&' '=' '!=' ':' '[' ']' '(' ')' ',' '.'; do
+        echo "\"$w\""
+    done
+} >"$out/tptp.dict"
+echo "$(ls "$out/tptp-seeds" | wc -l) TPTP seeds"
 echo "$(ls "$out/seeds" | wc -l) seeds, $(grep -c '^[^#]' "$out/tarlo.dict") dictionary entries in $out"

@@ -12,7 +12,7 @@ root=$(dirname "$here")
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(read_fuzz run_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(read_fuzz run_fuzz tptp_fuzz)
 build=$root/build-fuzz
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTARLO_FUZZ=ON -DBUILD_TESTING=OFF \
@@ -26,21 +26,30 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Seeds that take over a second under the sanitizers (clausifications that fill the
 # memory limit) would slow every round of mutation down; they stay out.
 seeds=$build/inputs/fast-seeds
-if [ ! -d "$seeds" ]; then
-    mkdir -p "$seeds"
+tptp_seeds=$build/inputs/fast-tptp-seeds
+if [ ! -d "$seeds" ] || [ ! -d "$tptp_seeds" ]; then
+    rm -rf "$seeds" "$tptp_seeds"
+    mkdir -p "$tptp_seeds"
     cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-6}" --target tarlo >/dev/null || exit 1
-    export tarlo_bin=$build/tarlo seeds
+    export tarlo_bin=$build/tarlo tptp_seeds
+    ls "$build/inputs/tptp-seeds" | xargs -P"${FUZZ_BUILD_JOBS:-6}" -I{} sh -c \
+        'ASAN_OPTIONS=detect_leaks=0 timeout 1 "$tarlo_bin" --input=tptp --cpu-limit=2 \
+         --memory-limit=12 --proof=tstp - <"$0/{}" >/dev/null 2>&1
+         [ $? -ne 124 ] && cp "$0/{}" "$tptp_seeds/"' "$build/inputs/tptp-seeds"
+    mkdir -p "$seeds"
+    export seeds
     ls "$build/inputs/seeds" | xargs -P"${FUZZ_BUILD_JOBS:-6}" -I{} sh -c \
-        'l="assign(max_given, 30).\nassign(max_seconds, 2).\nassign(max_mem, 12000).\n"
+        'l="assign(max_given, 30).\nassign(max_mem, 12000).\n"
          { printf "$l"; cat "$0/{}"; printf "\n$l"; } |
-         ASAN_OPTIONS=detect_leaks=0 timeout 1 "$tarlo_bin" >/dev/null 2>&1
+         ASAN_OPTIONS=detect_leaks=0 timeout 1 "$tarlo_bin" --cpu-limit=2 --memory-limit=12 >/dev/null 2>&1
          [ $? -ne 124 ] && cp "$0/{}" "$seeds/"' "$build/inputs/seeds"
 fi
 pids=()
 for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/logs"
-    [ -n "$(ls -A "$build/corpus/$t")" ] || cp "$seeds/"* "$build/corpus/$t/"
-    "$build/fuzz/$t" "$build/corpus/$t" -dict="$build/inputs/tarlo.dict" -max_len=4096 \
+    if [ "$t" = tptp_fuzz ]; then t_seeds=$tptp_seeds dict=tptp.dict; else t_seeds=$seeds dict=tarlo.dict; fi
+    [ -n "$(ls -A "$build/corpus/$t")" ] || cp "$t_seeds/"* "$build/corpus/$t/"
+    "$build/fuzz/$t" "$build/corpus/$t" -dict="$build/inputs/$dict" -max_len=4096 \
         -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$t/" >"$build/logs/$t.log" 2>&1 &
     pids+=($!)

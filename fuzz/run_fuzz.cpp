@@ -1,32 +1,29 @@
-// Fuzz target: a whole run of the prover on the input, under small limits set before
-// it. Inputs that name one of the limits are skipped, since they could lift it; so a
-// child that does not end within the wall-clock bound is a run that overran its limit.
+// Fuzz target: a whole run of the program on the input in our language, as a user
+// starts it with limits on the command line (they win over the input's own): CPU time
+// 2 s and memory 12 MB. max_given 30 and max_mem 12000 are written before and after
+// the input as well, so that most runs are short and clausification while reading is
+// bounded too. A child that does not end within the wall-clock bound overran its limit.
 #include <cstdint>
-#include <initializer_list>
 
 #include "fork_run.h"
-#include "search/loop.h"
+#include "front/cli.h"
 
 namespace {
 
-constexpr const char *LIMITS = "assign(max_given, 30).\n"
-                               "assign(max_seconds, 2).\n"
-                               "assign(max_mem, 12000).\n";
+constexpr const char *LIMITS = "assign(max_given, 30).\nassign(max_mem, 12000).\n";
 
 void body()
 {
-    static char name[] = "tarlo";
-    static char *argv[] = {name, nullptr};
-    tarlo::run_on_big_stack(1, argv);
+    static char a0[] = "tarlo", a1[] = "--cpu-limit=2", a2[] = "--memory-limit=12";
+    static char *argv[] = {a0, a1, a2, nullptr};
+    tarlo::cli_main(3, argv);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (tarlo_fuzz::names_a_limit(data, size))
-        return -1; // not added to the corpus
     // The wall-clock bound leaves room for the sanitizers' slowdown and a loaded machine.
-    tarlo_fuzz::run_in_child(data, size, LIMITS, {30, false}, body);
+    tarlo_fuzz::run_in_child(data, size, LIMITS, {30, tarlo_fuzz::CLASSIC_CODES, true}, body);
     return 0;
 }

@@ -306,9 +306,15 @@ void note_input_clause(const clause *c, int item)
 
 void number_input_clauses()
 {
-    for (const auto &[c, item] : item_of_clause) {
-        if (c->id <= 0 || find_clause(c->id) != c)
+    // A clause noted while reading may have been freed since (a tautology, a subsumed
+    // input clause), so the noted addresses are never followed: the clauses still in
+    // the clause table are looked up among them.
+    for (int id = 1; id < next_clause_id(); id++) {
+        const clause *c = find_clause(id);
+        auto it = c ? item_of_clause.find(c) : item_of_clause.end();
+        if (it == item_of_clause.end())
             continue;
+        int item = it->second;
         // An input clause the processing changed is kept as read under an id of its
         // own, the first parent of its copy step.
         const int_ptr *h = c->history;
