@@ -71,6 +71,8 @@ void reap_pending(bool all)
         while (r < 0 && errno == EINTR);
         if (r == 0)
             pending[kept++] = pending[i];
+        else
+            kill(-pending[i], SIGKILL); // whatever the run left in its process group
     }
     pending_count = kept;
 }
@@ -120,9 +122,15 @@ void setup_once()
     std::atexit(at_exit);
 }
 
-// In the child: the end of every run.
+pid_t run_pid = 0; // the child's own process id, in the child
+
+// In the child: the end of every run. A process the run forked in turn (a strategy of
+// the portfolio) just ends with its code, as exit would, without the fuzzer's exit
+// handlers that it inherited.
 void child_exit(int code)
 {
+    if (getpid() != run_pid)
+        _exit(code);
     if (leak_check && __lsan_do_recoverable_leak_check() != 0)
         code = LEAK_EXIT;
     if (counter_bytes)
@@ -205,9 +213,10 @@ int wait_for(pid_t pid, int seconds, int *status)
         }
     }
     if (r == 0)
-        kill(pid, SIGKILL);
+        kill(-pid, SIGKILL); // the child leads its own process group (setsid)
     while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
     }
+    kill(-pid, SIGKILL);
     return r == 0 ? -1 : 0;
 }
 
@@ -250,6 +259,7 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
     }
     if (pid == 0) {
         // No controlling terminal: the interactive features find none to open.
+        run_pid = getpid();
         setsid();
         if (chdir(scratch) != 0)
             _exit(122);

@@ -275,7 +275,7 @@ void run_body(void *p)
     print_szs_status(stdout, s, problem_name.c_str());
     std::fflush(stdout);
     std::fflush(stderr);
-    std::exit(szs_exit_code(s));
+    exit_with(szs_exit_code(s));
 }
 
 } // namespace
