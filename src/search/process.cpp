@@ -27,6 +27,7 @@
 #include "search/clocks.h"
 #include "search/commands.h"
 #include "search/stats.h"
+#include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
@@ -678,9 +679,8 @@ void apply_inference_rules(clause *given)
 void process_input_lists()
 {
     if (input_error_count == 0) {
-        if (flag(DP_TRANSFORM)) {
-            // dp_transform();  // needs dp_transform
-        }
+        if (flag(DP_TRANSFORM))
+            dp_transform();
         if (!lex_command_given)
             auto_lex_order();
         if (flag(AUTO2)) {
