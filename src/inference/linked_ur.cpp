@@ -643,8 +643,9 @@ link_node *next_node(link_node *n, lur_state *s)
         return c;
     link_node *m = n;
     for (;;) {
-        if (!m->first_child)
-            m->back_up = 0;
+        // m's subtree is done: a leaf gets 0, a node whose only child is the target 0
+        // as well (1 + the target's -1).
+        m->back_up = m->first_child ? 1 + largest_child_back_up(m) : 0;
         link_node *next = m->next_sibling;
         if (next == s->target && next)
             next = next->next_sibling;
