@@ -55,8 +55,6 @@ constexpr unsigned char MOVE_TO_USABLE_MARK = 1;
 
 // Buckets of the clause table.
 constexpr int CLAUSE_TAB_SIZE = 1000;
-// Real literals of a subsumer that the callers of clause_subsumes accept.
-constexpr int MAX_LITS = 100;
 
 struct clause {
     int_ptr *history;        // parent ids and rule codes; empty for input clauses
@@ -67,10 +65,19 @@ struct clause {
     int id;                  // 0 until numbered
     int selection_weight;    // pick weight
     cl_attribute *attributes;
-    short linked_role;       // NOT_SPECIFIED .. SATELLITE
+    // Literal counts, set by set_literal_counts whenever the literals are built or
+    // change: real positive, real negative, answer. ans_lits == COUNTS_UNKNOWN when a
+    // count does not fit; the counting functions then walk the literals.
+    unsigned short pos_lits;
+    unsigned short neg_lits;
+    unsigned char ans_lits;
+    signed char linked_role; // NOT_SPECIFIED .. SATELLITE
     unsigned char marks;
     signed char heat;        // hot-list heat level, 0 for ordinary clauses
 };
+
+// clause::ans_lits when the counts are too large for their fields.
+constexpr unsigned char COUNTS_UNKNOWN = 0xFF;
 
 struct literal {
     struct clause *clause; // the clause containing the literal
@@ -78,6 +85,9 @@ struct literal {
     term *atom;            // its contained_in refers back to this literal
     unsigned char sign;    // 1 positive, 0 negated
     unsigned char is_target; // linked UR target mark
+    // While the clause is in the literal indexes: the symbol_mask of its real
+    // literals, the same in each of its literals (fills the record's padding).
+    unsigned int sub_mask;
 };
 
 // Records.
@@ -121,6 +131,24 @@ clause *find_clause(int id);
 // Head of bucket b's chain, ascending ids (read only, for checks).
 clause_ptr *clause_tab_bucket(int b);
 
+// Subsumption filters.
+// Marks a computed mask (no symbol bit uses it).
+constexpr unsigned SYMBOL_MASK_SET = 1u << 31;
+// One bit per symbol of the literals of c (real literals only, or all), the
+// predicate's bit depending on the sign. If s subsumes t, every real literal of s
+// becomes a literal of t under one substitution and keeps all of its symbols: the
+// real-literal mask of s lies within the mask of t.
+unsigned symbol_mask(const clause *c, bool real_only);
+// Sets the stored mask of each literal of c (0: clears it).
+void store_sub_mask(clause *c, unsigned mask);
+// The real-literal mask of l's clause: stored, or computed now when not set.
+unsigned sub_mask_of(const literal *l);
+// Whether mask s can lie within mask t.
+inline bool mask_within(unsigned s, unsigned t)
+{
+    return (s & ~t & ~SYMBOL_MASK_SET) == 0;
+}
+
 // Literal classification.
 // Binary symbol named "equal" (tptp_eq), or EQ/Eq/eq... or "=" (otherwise).
 int is_equality_symbol(int sym_num);
@@ -131,7 +159,11 @@ int is_pos_eq(const literal *l);
 int is_neg_eq(const literal *l);
 int is_eq_literal(const literal *l);
 
-// Counts and shapes; a real literal is one that is not an answer literal.
+// Counts and shapes; a real literal is one that is not an answer literal. All but
+// the walks by position are constant time from the counts in the record.
+// Counts c's literals into its record; called whenever its literals are built,
+// added, removed, retyped or change sign.
+void set_literal_counts(clause *c);
 int literal_total(const clause *c);
 int real_literal_total(const clause *c);
 int answer_literal_total(const clause *c);

@@ -245,6 +245,7 @@ void literal_indexes(clause *c, int insert)
 {
     bool tree = (flag(FOR_SUB) && !flag(FOR_SUB_FPA)) ||
                 (flag(UNIT_DELETION) && real_literal_total(c) == 1);
+    store_sub_mask(c, insert ? symbol_mask(c, true) : 0);
     for (literal *l = c->literals; l; l = l->next) {
         if (lit_type(l) == ANSWER_LIT)
             continue;
@@ -275,6 +276,7 @@ void cl_integrate(clause *c)
         return;
     }
     assign_clause_id(c);
+    set_literal_counts(c);
     for (literal *l = c->literals; l; l = l->next) {
         term *atom = l->atom;
         if (equality_shaped(atom)) {

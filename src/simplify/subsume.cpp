@@ -12,11 +12,11 @@
 #include "index/is_tree.h"
 #include "inference/resolve.h"
 #include "options/options.h"
+#include "search/limits.h"
 #include "search/stats.h"
 #include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -73,16 +73,13 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
 
 // Whether a forward candidate, retrieved through its literal dl, is to be tried: only
 // from its first real literal (every subsumer is reached through that one) and, under
-// factor, only with at most n real literals. Ends the run past the literal limit.
+// factor, only with at most n real literals. The search keeps no table of literal
+// positions, so clauses of any length are tried.
 bool worth_trying(const literal *dl, int n)
 {
-    const clause *d = dl->clause;
-    int total = real_literal_total(d);
-    if (total > MAX_LITS)
-        abnormal_end("forward_subsume, MAX_LITS too small.");
-    if (first_real_literal(d) != dl)
+    if (first_real_literal(dl->clause) != dl)
         return false;
-    return !(flag(FACTOR) && total > n);
+    return !(flag(FACTOR) && real_literal_total(dl->clause) > n);
 }
 
 // After d has been found to subsume c: whether it stands under ancestor_subsume,
@@ -98,7 +95,13 @@ bool ancestor_stands(clause *d, clause *c)
     return false;
 }
 
-clause *forward_by_tree(clause *c, context *ctx, int n)
+// A candidate subsumer whose symbols are not all in c cannot subsume it.
+bool symbols_fit(const literal *dl, unsigned cmask)
+{
+    return mask_within(sub_mask_of(dl), cmask);
+}
+
+clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
 {
     for (literal *l = c->literals; l; l = l->next) {
         // No answer atom is in a tree, and no stored real atom can match one.
@@ -111,7 +114,7 @@ clause *forward_by_tree(clause *c, context *ctx, int n)
         for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
              a = is_next_candidate(nullptr, ctx, root, &pos)) {
             literal *dl = static_cast<literal *>(a->contained_in);
-            if (!worth_trying(dl, n))
+            if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
                 continue;
             clause *d = dl->clause;
             if (!subsumes_from_entry(d, dl, c, ctx) || !ancestor_stands(d, c))
@@ -123,7 +126,7 @@ clause *forward_by_tree(clause *c, context *ctx, int n)
     return nullptr;
 }
 
-clause *forward_by_fpa(clause *c, context *ctx, int n)
+clause *forward_by_fpa(clause *c, context *ctx, int n, unsigned cmask)
 {
     for (literal *l = c->literals; l; l = l->next) {
         if (is_answer(l))
@@ -132,7 +135,7 @@ clause *forward_by_fpa(clause *c, context *ctx, int n)
         fpa_tree *q = fpa_build_query(l->atom, QUERY_GENERALIZATIONS, parm(FPA_LITERALS), index);
         for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
             literal *dl = static_cast<literal *>(a->contained_in);
-            if (!worth_trying(dl, n))
+            if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
                 continue;
             trail *tr = nullptr;
             if (!match(a, ctx, l->atom, &tr))
@@ -167,7 +170,9 @@ clause *forward_subsume(clause *c)
         return find_ordered_subsumer(c);
     context *ctx = get_context();
     int n = flag(FACTOR) ? real_literal_total(c) : 0;
-    clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n) : forward_by_tree(c, ctx, n);
+    unsigned cmask = symbol_mask(c, false);
+    clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n, cmask)
+                                  : forward_by_tree(c, ctx, n, cmask);
     free_context(ctx);
     return d;
 }
@@ -175,8 +180,6 @@ clause *forward_subsume(clause *c)
 clause_ptr *back_subsume(clause *c)
 {
     int m = real_literal_total(c);
-    if (m > MAX_LITS)
-        abnormal_end("back_subsume, MAX_LITS too small.");
     context *ctx = get_context();
     literal *l = first_real_literal(c);
     if (!l) {
@@ -185,13 +188,17 @@ clause_ptr *back_subsume(clause *c)
         return nullptr;
     }
     clause_ptr *found = nullptr;
+    unsigned cmask = symbol_mask(c, true);
     fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
     fpa_tree *q = fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
-        clause *d = static_cast<literal *>(a->contained_in)->clause;
+        const literal *al = static_cast<literal *>(a->contained_in);
+        clause *d = al->clause;
         if (d == c)
             continue;
         if (flag(FACTOR) && m > real_literal_total(d))
+            continue;
+        if (!mask_within(cmask, sub_mask_of(al)))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))

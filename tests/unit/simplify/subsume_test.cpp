@@ -157,8 +157,8 @@ TEST_F(SubsumeTest, PropositionalUsesOrderedSubClausesOfUsableThenSos)
 
 TEST_F(SubsumeTest, SubsumerWithManyAnswerLiteralsNeedsNoMarkTable)
 {
-    // One real literal and 150 answer literals: more literal positions than
-    // MAX_LITS, but within the limit on real literals.
+    // One real literal and 150 answer literals: no table of literal positions is
+    // needed.
     std::string answers;
     for (int i = 0; i < 150; i++)
         answers += "$ANS(a" + std::to_string(i) + ") | ";
@@ -188,35 +188,24 @@ std::string literals_text(int n, const char *prefix)
     return s + ".";
 }
 
-TEST_F(SubsumeTest, ForwardLimitOnCandidateRealLiterals)
+TEST_F(SubsumeTest, NoLimitOnRealLiterals)
 {
-    // A candidate with 100 real literals is tried; one with 101 ends the run even
-    // though it is not reached through its first literal.
-    clause *k = keep(literals_text(100, "P"));
-    clause *c = fresh(literals_text(100, "P"));
+    // Clauses far longer than any fixed mark table, both ways.
+    clause *k = keep(literals_text(301, "P"));
+    clause *c = fresh(literals_text(301, "P"));
     EXPECT_EQ(forward_subsume(c), k);
     free_unintegrated_clause(c);
+    clause *shorter = fresh(literals_text(300, "P"));
+    EXPECT_EQ(forward_subsume(shorter), nullptr);
+    free_unintegrated_clause(shorter);
     discard(k);
-    EXPECT_EXIT(
-        {
-            keep(literals_text(101, "P"));
-            clause *d = fresh("P100(a).");
-            forward_subsume(d);
-        },
-        ::testing::ExitedWithCode(102), "forward_subsume, MAX_LITS too small.");
-}
 
-TEST_F(SubsumeTest, BackLimitOnSubsumerRealLiterals)
-{
-    clause *k100 = keep(literals_text(100, "Q"));
-    clause_ptr *none = back_subsume(k100);
-    EXPECT_EQ(none, nullptr);
-    EXPECT_EXIT(
-        {
-            clause *k = keep(literals_text(101, "R"));
-            back_subsume(k);
-        },
-        ::testing::ExitedWithCode(102), "back_subsume, MAX_LITS too small.");
+    clause *inst = keep(literals_text(301, "Q") + " | R(a).");
+    keep(literals_text(300, "Q")); // reached through Q0(x), not an instance
+    clause *big = keep(literals_text(301, "Q"));
+    clause_ptr *back = back_subsume(big);
+    EXPECT_EQ(ids(back), (std::vector<int>{inst->id}));
+    free_clause_ptr_list(back);
 }
 
 // --- Back subsumption ---
@@ -552,6 +541,7 @@ bool subsumes_through(const clause *d, const literal *m, const clause *c, const 
     extra->atom->contained_in = extra;
     extra->next = c2->literals;
     c2->literals = extra;
+    set_literal_counts(c2);
     bool ok = clause_subsumes(d2, c2);
     free_unintegrated_clause(d2);
     free_unintegrated_clause(c2);
@@ -657,6 +647,46 @@ TEST_F(SubsumeTest, ForwardAndBackAgreeWithPlainScan)
     EXPECT_GT(forward_hits, 30);
     EXPECT_GT(back_hits, 30);
     EXPECT_GT(different_orders, 0);
+}
+
+// The symbol masks that cut candidates before matching: a clause that subsumes
+// another always passes (its real literals' mask lies within the other's), and the
+// test rejects a good part of the pairs that do not subsume.
+TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
+{
+    clause_maker maker(77u);
+    std::vector<clause *> cls;
+    for (int i = 0; i < 160; i++)
+        cls.push_back(fresh(maker.clause_text(i % 4 + 1)));
+    int subsuming = 0;
+    int rejected = 0;
+    for (clause *s : cls) {
+        for (clause *t : cls) {
+            bool fits = mask_within(symbol_mask(s, true), symbol_mask(t, false));
+            if (clause_subsumes(s, t)) {
+                subsuming++;
+                EXPECT_TRUE(fits) << body(s) << " / " << body(t);
+            } else if (!fits) {
+                rejected++;
+            }
+        }
+    }
+    EXPECT_GT(subsuming, 200);
+    EXPECT_GT(rejected, 5000);
+    // The mask stored in the literals while a clause is indexed is the real-literal
+    // mask; without one it is computed on the spot.
+    clause *k = keep("P(f(a)) | -Q(x,b) | $ANS(g(a,a)).");
+    for (const literal *l = k->literals; l; l = l->next)
+        EXPECT_EQ(l->sub_mask, symbol_mask(k, true));
+    EXPECT_TRUE(mask_within(symbol_mask(k, true), symbol_mask(k, false)));
+    EXPECT_EQ(sub_mask_of(cls[0]->literals), symbol_mask(cls[0], true));
+    unindex_literals(k);
+    for (const literal *l = k->literals; l; l = l->next)
+        EXPECT_EQ(l->sub_mask, 0u);
+    index_literals(k);
+    discard(k);
+    for (clause *c : cls)
+        free_unintegrated_clause(c);
 }
 
 } // namespace
