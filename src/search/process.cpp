@@ -28,6 +28,7 @@
 #include "search/commands.h"
 #include "search/limits.h"
 #include "search/stats.h"
+#include "proof/proof_object.h"
 #include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
@@ -525,9 +526,8 @@ void report_empty_clause(clause *c, bool kept)
     stats[EMPTY_CLAUSE_COUNT]++;
     if (flag(PRINT_PROOFS))
         print_proof(stdout, c);
-    if (flag(BUILD_PROOF_OBJECT)) {
-        // build_proof_object(c);  // needs proof_object
-    }
+    if (flag(BUILD_PROOF_OBJECT))
+        build_proof_object(c);
 }
 
 } // namespace
@@ -550,9 +550,8 @@ void check_conflict(clause *c)
         defer_clause_free(e);
         if (flag(PRINT_PROOFS))
             print_proof(stdout, e);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(e);  // needs proof_object
-        }
+        if (flag(BUILD_PROOF_OBJECT))
+            build_proof_object(e);
     }
     free_clause_ptr_list(conflicts);
 }
