@@ -523,6 +523,7 @@ void report_empty_clause(clause *c, bool kept)
         remove_clause(c);
     defer_clause_free(c);
     stats[EMPTY_CLAUSE_COUNT]++;
+    last_contradiction = c;
     if (flag(PRINT_PROOFS))
         print_proof(stdout, c);
     if (flag(BUILD_PROOF_OBJECT))
@@ -547,6 +548,7 @@ void check_conflict(clause *c)
         print_clause(stdout, e);
         std::printf("\n");
         defer_clause_free(e);
+        last_contradiction = e;
         if (flag(PRINT_PROOFS))
             print_proof(stdout, e);
         if (flag(BUILD_PROOF_OBJECT))
