@@ -5,6 +5,7 @@
     check_proof.py --tptp-list FILE [--problems DIR] [--seconds N] [--tarlo BIN] ...
     check_proof.py --transcripts DIR [--tarlo BIN] ...
     check_proof.py --listing TRANSCRIPT [--prolog-vars]
+    check_proof.py --tstp --tptp-list FILE ... | --tstp --listing TSTP-OUTPUT
 
 The prover is run on the input with display_terms set (clauses printed in prefix
 form, which reads back without the operator table). Every proof of the transcript is
@@ -18,7 +19,10 @@ clausification and case-splitting steps, which are not entailments.
 
 With --tptp-list, each listed problem (a path relative to --problems) is converted
 with tools/tptp2in.py --auto and run with max_seconds; it must end in a proof. With
---transcripts, every transcript case (CASE.in) whose expected output holds a proof is
+--tstp, each problem file is run as it is with --proof=tstp and every inference of
+the TSTP derivation with status thm is checked the same way (the conclusion, closed
+universally, as E's conjecture); clausification (esa) and negation (cth) steps are
+counted apart. With --transcripts, every transcript case (CASE.in) whose expected output holds a proof is
 run from its folder. Exits 1 if any step is not confirmed or a proof is missing.
 """
 import argparse
@@ -296,6 +300,96 @@ def proof_steps(proofs, naming):
             yield n, ids[0], rules, step_problem(naming, parents, lits), None
 
 
+# ---- TSTP derivations ----------------------------------------------------------------
+
+def split_top(text, sep=","):
+    """Splits at sep outside brackets and quotes."""
+    parts, depth, quote, start = [], 0, None, 0
+    for i, c in enumerate(text):
+        if quote:
+            if c == quote and text[i - 1] != "\\":
+                quote = None
+        elif c in "'\"":
+            quote = c
+        elif c in "([":
+            depth += 1
+        elif c in ")]":
+            depth -= 1
+        elif c == sep and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return [x.strip() for x in parts]
+
+
+def read_tstp(transcript):
+    """The units between the SZS output lines: (language, name, role, formula, source)."""
+    units, inside = [], False
+    for line in transcript.splitlines():
+        if line.startswith("% SZS output start"):
+            inside = True
+        elif line.startswith("% SZS output end"):
+            inside = False
+        elif inside and re.match(r"(cnf|fof)\(", line):
+            if not line.endswith(")."):
+                raise ProofError("cannot read the TSTP line %r" % line)
+            args = split_top(line[4:-2])
+            if len(args) < 4:
+                raise ProofError("a TSTP unit without a source: %r" % line)
+            units.append((line[:3], args[0], args[1], ",".join(args[2:-1]), args[-1]))
+    return units
+
+
+TPTP_VAR = re.compile(r"(?<![\w'$])[A-Z]\w*")
+
+
+def tstp_steps(units):
+    """Yields (name, rule, problem text or None, skip reason)."""
+    by_name = {u[1]: u for u in units}
+    for lang, name, role, formula, source in units:
+        m = re.match(r"inference\((\w+),\[status\((\w+)\)\],\[(.*)\]\)$", source)
+        if not m:
+            continue  # an input unit
+        rule, status, parents = m.group(1), m.group(2), split_top(m.group(3))
+        if status != "thm":
+            yield name, rule, None, "%s (%s)" % (rule, status)
+            continue
+        lines = []
+        for k, p in enumerate(parents):
+            if p not in by_name:
+                raise ProofError("%s names %s, not in the derivation" % (name, p))
+            lines.append("%s(parent%d, axiom, %s)." % (by_name[p][0], k, by_name[p][3]))
+        variables = sorted(set(TPTP_VAR.findall(re.sub(r"'[^']*'", "", formula))))
+        goal = formula if lang == "fof" or not variables else \
+            "! [%s] : (%s)" % (",".join(variables), formula)
+        lines.append("fof(goal, conjecture, %s)." % goal)
+        yield name, rule, "\n".join(lines) + "\n", None
+
+
+def check_tstp(name, transcript, eprover, limit, pool):
+    tally = Tally()
+    try:
+        units = read_tstp(transcript)
+        tally.proofs = 1 if units else 0
+        jobs = []
+        for uname, rule, problem, skip in tstp_steps(units):
+            if skip:
+                tally.skipped[skip] = tally.skipped.get(skip, 0) + 1
+            else:
+                jobs.append((uname, rule, problem, pool.submit(run_e, eprover, problem, limit)))
+        for uname, rule, problem, fut in jobs:
+            tally.steps += 1
+            status = fut.result()
+            if status in ("Theorem", "Unsatisfiable", "ContradictoryAxioms"):
+                tally.confirmed += 1
+            else:
+                tally.failures.append("%s: %s [%s]: E says %s\n%s" % (name, uname, rule, status,
+                                                                   problem))
+    except ProofError as e:
+        tally.failures.append("%s: %s" % (name, e))
+    return tally
+
+
 class Tally:
     def __init__(self):
         self.proofs = self.steps = self.confirmed = 0
@@ -345,6 +439,15 @@ def run_tarlo(tarlo, text, cwd, seconds):
     return run.stdout.decode("latin-1"), run.returncode
 
 
+def run_tarlo_tstp(tarlo, path, seconds):
+    try:
+        run = subprocess.run([tarlo, "--proof=tstp", "--cpu-limit=%d" % seconds, path],
+                             capture_output=True, timeout=seconds * 4 + 20)
+    except subprocess.TimeoutExpired:
+        return None, None
+    return run.stdout.decode("latin-1"), run.returncode
+
+
 def ensure_eprover(path):
     if shutil.which(path):
         return shutil.which(path)
@@ -369,17 +472,40 @@ def main():
     ap.add_argument("--problems", default="/work/shared/problems/tptp")
     ap.add_argument("--transcripts")
     ap.add_argument("--listing", help="check a transcript already made with display_terms")
+    ap.add_argument("--tstp", action="store_true",
+                    help="with --tptp-list: run each problem file as it is with --proof=tstp "
+                    "and check the TSTP derivation")
     ap.add_argument("--prolog-vars", action="store_true", help="with --listing")
     ap.add_argument("--verbose", action="store_true")
     a = ap.parse_args()
     eprover = ensure_eprover(a.eprover)
     tarlo = os.path.abspath(a.tarlo)
 
+    total = Tally()
+    runs_done = 0
     runs = []  # (name, input text, working folder, must prove)
     for path in a.input:
         runs.append((path, open(path, encoding="latin-1").read(),
                      a.cwd or os.path.dirname(os.path.abspath(path)), False))
-    if a.tptp_list:
+    if a.tptp_list and a.tstp:
+        with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool, \
+                concurrent.futures.ThreadPoolExecutor(a.jobs) as e_pool:
+            rels = open(a.tptp_list).read().split()
+            futures = [(rel, pool.submit(run_tarlo_tstp, tarlo, os.path.join(a.problems, rel),
+                                         a.seconds)) for rel in rels]
+            for rel, fut in futures:
+                transcript, code = fut.result()
+                runs_done += 1
+                if transcript is None:
+                    total.failures.append("%s: the run did not end" % rel)
+                    continue
+                t = check_tstp(rel, transcript, eprover, a.limit, e_pool)
+                if t.proofs == 0:
+                    t.failures.append("%s: no TSTP derivation (exit %d)" % (rel, code))
+                if a.verbose:
+                    print("%s: %d of %d steps confirmed" % (rel, t.confirmed, t.steps), flush=True)
+                total.add(t)
+    elif a.tptp_list:
         for rel in open(a.tptp_list).read().split():
             conv = subprocess.run([sys.executable, os.path.join(HERE, "tptp2in.py"),
                                    os.path.join(a.problems, rel), "--root", a.problems, "--auto"],
@@ -396,13 +522,14 @@ def main():
                     runs.append((os.path.relpath(case_in, a.transcripts),
                                  open(case_in, encoding="latin-1").read(), folder, True))
 
-    total = Tally()
-    runs_done = 0
     if a.listing:
         text = "set(prolog_style_variables)" if a.prolog_vars else ""
+        listing = open(a.listing, encoding="latin-1").read()
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as e_pool:
-            t = check_transcript(a.listing, open(a.listing, encoding="latin-1").read(), text,
-                                 eprover, a.limit, e_pool)
+            if a.tstp:
+                t = check_tstp(a.listing, listing, eprover, a.limit, e_pool)
+            else:
+                t = check_transcript(a.listing, listing, text, eprover, a.limit, e_pool)
         if t.proofs == 0:
             t.failures.append("%s: no proof" % a.listing)
         total.add(t)

@@ -37,4 +37,21 @@ expect accept factor '1 [] |(p(x),p(a)).' '2 [factor,1,1,2] p(a).'
 # Unit deletion with an answer literal kept.
 expect accept unit_del '1 [] |(p(x),|(q(x),$ans(x))).' '2 [] -(q(a)).' \
     '3 [copy,1,unit_del,2] |(p(a),$ans(a)).'
+# TSTP derivations: a resolvent that does not follow is refused.
+tstp() { # tstp accept|reject NAME UNITS...
+    want=$1 name=$2
+    shift 2
+    { echo "% SZS output start CNFRefutation for $name"; printf '%s\n' "$@"
+      echo "% SZS output end CNFRefutation for $name"; } >"$work/$name"
+    if python3 "$check" --tstp --listing "$work/$name" --limit 5 >"$work/$name.log" 2>&1; then got=accept; else got=reject; fi
+    if [ "$got" != "$want" ]; then
+        echo "$name: expected $want, got $got"; cat "$work/$name.log"; status=1
+    fi
+}
+tstp accept tstp_good "cnf(c1,axiom,(p(X0)),file('x.p',c1))." \
+    "cnf(c2,axiom,(~ p(X0) | q(X0)),file('x.p',c2))." \
+    "cnf(c3,plain,(q(X0)),inference(resolution,[status(thm)],[c1,c2]))."
+tstp reject tstp_bad "cnf(c1,axiom,(p(a)),file('x.p',c1))." \
+    "cnf(c2,axiom,(~ p(X0) | q(X0)),file('x.p',c2))." \
+    "cnf(c3,plain,(q(X0)),inference(resolution,[status(thm)],[c1,c2]))."
 exit $status
