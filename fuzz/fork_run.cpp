@@ -189,17 +189,47 @@ void dump_child_stderr()
     std::fprintf(stderr, "----- end of child's standard error -----\n");
 }
 
-// Waits for the child at most seconds. Returns 1 when it reported its end through the
-// hook (its code is in the shared area; it is left to finish exiting), 0 when it ended
-// otherwise (*status filled), -1 when it had to be killed.
-int wait_for(pid_t pid, int seconds, int *status)
+// CPU time (user and system, all threads) the process has used, in seconds; -1 when
+// it cannot be read.
+double cpu_seconds_of(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    std::FILE *fp = std::fopen(path, "r");
+    if (!fp)
+        return -1;
+    char buf[1024];
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, fp);
+    std::fclose(fp);
+    buf[n] = '\0';
+    // The fields after the command name in parentheses: utime and stime are 14 and 15.
+    const char *q = std::strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!q || std::sscanf(q + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                          &stime) != 2)
+        return -1;
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Waits for the child until it has used limits.cpu_seconds of CPU time or
+// limits.wall_seconds have passed (CPU time, so that a loaded machine does not make a
+// slow run look like a hang). Returns 1 when it reported its end through the hook (its
+// code is in the shared area; it is left to finish exiting), 0 when it ended otherwise
+// (*status filled), -1 when it had to be killed.
+int wait_for(pid_t pid, const run_limits &limits, int *status)
 {
     int pfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     struct pollfd p[2] = {{done_pipe[0], POLLIN, 0}, {pfd, POLLIN, 0}};
-    int r;
-    do
-        r = poll(p, pfd >= 0 ? 2 : 1, seconds * 1000);
-    while (r < 0 && errno == EINTR);
+    int r = 0;
+    for (int waited = 0; waited < limits.wall_seconds * 10; waited++) {
+        do
+            r = poll(p, pfd >= 0 ? 2 : 1, 100);
+        while (r < 0 && errno == EINTR);
+        if (r != 0)
+            break;
+        if (waited % 10 == 9 && cpu_seconds_of(pid) > limits.cpu_seconds)
+            break;
+    }
     if (pfd >= 0)
         close(pfd);
     if (r > 0 && (p[0].revents & POLLIN)) {
@@ -277,7 +307,7 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
     close(in_fd);
 
     int status = 0;
-    int how = wait_for(pid, limits.wall_seconds, &status);
+    int how = wait_for(pid, limits, &status);
     bool in_time = how >= 0;
     if (how == 1)
         status = shared->code << 8; // as an exit with that code
@@ -290,7 +320,9 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
     const char *fault = nullptr;
     char what[160];
     if (!in_time) {
-        std::snprintf(what, sizeof what, "no end within %d seconds (killed)", limits.wall_seconds);
+        std::snprintf(what, sizeof what,
+                      "no end within %d s of CPU time or %d s of wall clock (killed)",
+                      limits.cpu_seconds, limits.wall_seconds);
         fault = what;
     } else if (WIFSIGNALED(status)) {
         std::snprintf(what, sizeof what, "killed by signal %d (%s)", WTERMSIG(status),

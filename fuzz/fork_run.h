@@ -8,7 +8,8 @@
 namespace tarlo_fuzz {
 
 struct run_limits {
-    int wall_seconds; // the child is killed, and the input reported, past this
+    int cpu_seconds;  // the child is killed, and the input reported, past this much
+    int wall_seconds; // CPU time or this much wall-clock time
     // The exit codes a run may end with; 0 stands for the harness's own normal end
     // when classic is set, and must then come through exit_with.
     std::initializer_list<int> codes;

@@ -55,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (tarlo_fuzz::names_a_limit(data, size))
         return -1; // not added to the corpus
     tarlo_fuzz::run_in_child(data, size, "assign(max_seconds, 2).\nassign(max_mem, 12000).\n",
-                             {30, {0, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}, true}, body);
+                             {20, 300, {0, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}, true}, body);
     return 0;
 }

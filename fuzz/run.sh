@@ -50,7 +50,7 @@ for t in "${targets[@]}"; do
     if [ "$t" = tptp_fuzz ]; then t_seeds=$tptp_seeds dict=tptp.dict; else t_seeds=$seeds dict=tarlo.dict; fi
     [ -n "$(ls -A "$build/corpus/$t")" ] || cp "$t_seeds/"* "$build/corpus/$t/"
     "$build/fuzz/$t" "$build/corpus/$t" -dict="$build/inputs/$dict" -max_len=4096 \
-        -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout=400 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$t/" >"$build/logs/$t.log" 2>&1 &
     pids+=($!)
 done

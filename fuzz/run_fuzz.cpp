@@ -2,7 +2,7 @@
 // starts it with limits on the command line (they win over the input's own): CPU time
 // 2 s and memory 12 MB. max_given 30 and max_mem 12000 are written before and after
 // the input as well, so that most runs are short and clausification while reading is
-// bounded too. A child that does not end within the wall-clock bound overran its limit.
+// bounded too. A child that uses 20 s of CPU time overran its limit.
 #include <cstdint>
 
 #include "fork_run.h"
@@ -23,7 +23,6 @@ void body()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    // The wall-clock bound leaves room for the sanitizers' slowdown and a loaded machine.
-    tarlo_fuzz::run_in_child(data, size, LIMITS, {30, tarlo_fuzz::CLASSIC_CODES, true}, body);
+    tarlo_fuzz::run_in_child(data, size, LIMITS, {20, 300, tarlo_fuzz::CLASSIC_CODES, true}, body);
     return 0;
 }

@@ -21,6 +21,6 @@ void body()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    tarlo_fuzz::run_in_child(data, size, "", {30, tarlo_fuzz::SZS_CODES, false}, body);
+    tarlo_fuzz::run_in_child(data, size, "", {20, 300, tarlo_fuzz::SZS_CODES, false}, body);
     return 0;
 }

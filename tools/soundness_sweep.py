@@ -4,11 +4,13 @@ problem folder (its MANIFEST.tsv gives the statuses) and fails on any proof: a
 proof of a satisfiable clause set is an unsound answer.
 
     soundness_sweep.py TARLO [--problems DIR] [--seconds N] [--jobs N]
-                       [--portfolio] [--only PATTERN]
+                       [--native] [--portfolio] [--only PATTERN]
 
 Each problem is converted with tools/tptp2in.py --auto and run in the automatic
 mode with max_seconds N (default 10) and a wall-clock bound a little above it.
-With --portfolio, each strategy of the portfolio table (src/front/strategies.cpp, as
+With --native, each problem file is also run as it is through the TPTP front end
+(tarlo --cpu-limit=N FILE, its own schedule), and its SZS answer must not claim a
+proof. With --portfolio, each strategy of the portfolio table (src/front/strategies.cpp, as
 bench/measure.py reads it) is run on it too: the strategy's commands, the clauses
 placed as it says, max_seconds N. Prints one line per run that ends in a proof, a
 summary of the exit codes, and exits 1 if any proof was found.
@@ -17,6 +19,7 @@ import argparse
 import collections
 import concurrent.futures
 import os
+import re
 import subprocess
 import sys
 
@@ -49,7 +52,24 @@ def portfolio_strategies():
     return measure.strategy_table()
 
 
+def run_native(tarlo, problems, rel, seconds):
+    """The problem file as it is, through the TPTP front end and its schedule."""
+    try:
+        run = subprocess.run([tarlo, "--cpu-limit=%d" % seconds, os.path.join(problems, rel)],
+                             capture_output=True, timeout=seconds * 5 + 10)
+    except subprocess.TimeoutExpired:
+        return rel, "native", "no end within %d s" % (seconds * 5 + 10), False
+    out = run.stdout.decode("latin-1")
+    m = re.search(r"SZS status (\w+)", out)
+    status = m.group(1) if m else "exit %d" % run.returncode
+    proved = status in ("Theorem", "Unsatisfiable", "ContradictoryAxioms") or \
+        "SZS output start CNFRefutation" in out
+    return rel, "native", "SZS " + status, proved
+
+
 def run_one(tarlo, problems, rel, seconds, strategy):
+    if strategy == "native":
+        return run_native(tarlo, problems, rel, seconds)
     text = convert(problems, rel, strategy)
     strategy = strategy[0] if strategy else None
     if text is None:
@@ -75,6 +95,8 @@ def main():
     ap.add_argument("--seconds", type=int, default=10)
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("--portfolio", action="store_true")
+    ap.add_argument("--native", action="store_true",
+                    help="also run each problem file as it is (tarlo --cpu-limit=N FILE)")
     ap.add_argument("--only", default="")
     a = ap.parse_args()
     if not os.path.isdir(a.problems):
@@ -82,7 +104,8 @@ def main():
     rows = [l.rstrip("\n").split("\t") for l in open(os.path.join(a.problems, "MANIFEST.tsv"))][1:]
     todo = [r[0] for r in rows if r[2] in ("Satisfiable", "CounterSatisfiable")
             and r[7] == "ok" and a.only in r[0]]
-    strategies = [None] + (portfolio_strategies() if a.portfolio else [])
+    strategies = [None] + (portfolio_strategies() if a.portfolio else []) + \
+        (["native"] if a.native else [])
     counts = collections.Counter()
     unsound = []
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
