@@ -102,7 +102,11 @@ std::int64_t limit_seconds_used()
 
 void limit_check()
 {
-    if (stopping || parm(MAX_SECONDS) == -1)
+    if (stopping)
+        return;
+    // Output that can no longer be written makes the rest of the run pointless.
+    check_output_stream();
+    if (parm(MAX_SECONDS) == -1)
         return;
     // The process cannot use more CPU time than passes on the monotonic clock, so
     // reading it more often than this interval tells nothing new.

@@ -1,5 +1,6 @@
 // Whole runs on valid input that once met fixed internal limits: each must end the
-// way its rules say (a limit or an empty sos), never through an abnormal end.
+// way its rules say (a limit or an empty sos), never through an abnormal end; and a
+// run whose transcript cannot be written ends as a failure.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +38,16 @@ TEST(WholeRun, LongClausesInTheInputAndInResolvents)
     EXPECT_EXIT(run_whole("set(binary_res). list(usable). -q | " + disjunction(150) +
                           ". end_of_list. list(sos). q. end_of_list."),
                 testing::ExitedWithCode(SOS_EMPTY_EXIT), "Search stopped because sos empty\\.");
+}
+
+TEST(WholeRun, WriteErrorOnStandardOutputIsAFailure)
+{
+    // A proof found while the transcript cannot be written is not reported as one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string proof = "set(binary_res). list(sos). p. -p. end_of_list.";
+    EXPECT_EXIT(run_whole(proof, "/dev/full"), testing::ExitedWithCode(WRITE_ERROR_EXIT),
+                "ERROR, write error on standard output");
+    EXPECT_EXIT(run_whole(proof), testing::ExitedWithCode(MAX_PROOFS_EXIT), "");
 }
 
 } // namespace
