@@ -40,6 +40,22 @@ TEST(WholeRun, LongClausesInTheInputAndInResolvents)
                 testing::ExitedWithCode(SOS_EMPTY_EXIT), "Search stopped because sos empty\\.");
 }
 
+TEST(WholeRun, MoreSymbolsThanNumbersAreInputErrors)
+{
+    // Symbol numbers have 16 bits: 70,000 distinct names cannot all be entered. The
+    // names past the room are input errors, not an abnormal end.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string input = "list(usable).\n";
+    for (int i = 0; i < 70000; i += 10) {
+        for (int k = 0; k < 10; k++)
+            input += (k ? " | p" : "p") + std::to_string(i + k);
+        input += ".\n";
+    }
+    input += "end_of_list.\n";
+    EXPECT_EXIT(run_whole(input), testing::ExitedWithCode(INPUT_ERROR_EXIT),
+                "input errors were found");
+}
+
 TEST(WholeRun, WriteErrorOnStandardOutputIsAFailure)
 {
     // A proof found while the transcript cannot be written is not reported as one.
