@@ -17,6 +17,7 @@
 #include "index/imd_tree.h"
 #include "inference/factor.h"
 #include "inference/geometric.h"
+#include "inference/linked_ur.h"
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
@@ -27,6 +28,7 @@
 #include "search/commands.h"
 #include "search/limits.h"
 #include "search/stats.h"
+#include "proof/proof_object.h"
 #include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
@@ -299,7 +301,7 @@ const inference_rule inference_rules[] = {
     {UR_RES, resolve_ur},
     {PARA_INTO, para_into_given},
     {PARA_FROM, para_from_given},
-    {LINKED_UR_RES, nullptr},  // linked_ur_res: needs linked_ur
+    {LINKED_UR_RES, linked_ur_res},
     {LINKED_HYPER_RES, linked_hyper_notice},
     {DEMOD_INF, demod_inf},
     {GEOMETRIC_RULE, geometric_rule},
@@ -522,11 +524,11 @@ void report_empty_clause(clause *c, bool kept)
         remove_clause(c);
     defer_clause_free(c);
     stats[EMPTY_CLAUSE_COUNT]++;
+    last_contradiction = c;
     if (flag(PRINT_PROOFS))
         print_proof(stdout, c);
-    if (flag(BUILD_PROOF_OBJECT)) {
-        // build_proof_object(c);  // needs proof_object
-    }
+    if (flag(BUILD_PROOF_OBJECT))
+        build_proof_object(c);
 }
 
 } // namespace
@@ -547,11 +549,11 @@ void check_conflict(clause *c)
         print_clause(stdout, e);
         std::printf("\n");
         defer_clause_free(e);
+        last_contradiction = e;
         if (flag(PRINT_PROOFS))
             print_proof(stdout, e);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(e);  // needs proof_object
-        }
+        if (flag(BUILD_PROOF_OBJECT))
+            build_proof_object(e);
     }
     free_clause_ptr_list(conflicts);
 }

@@ -11,6 +11,8 @@
 
 namespace tarlo {
 
+int (*exit_hook)(int code) = nullptr;
+
 namespace {
 
 [[noreturn]] void write_error_exit(int error)
@@ -34,6 +36,10 @@ void check_output_stream()
 
 void exit_with(int code)
 {
+    if (int (*hook)(int) = exit_hook) {
+        exit_hook = nullptr; // a stop inside the hook ends plainly
+        code = hook(code);
+    }
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         write_error_exit(errno);

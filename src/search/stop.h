@@ -23,6 +23,11 @@ constexpr int WRITE_ERROR_EXIT = 112;
 [[noreturn]] void abnormal_end(const char *message);
 // The closing output of every orderly stop (defined with the given-clause loop).
 void end_of_search_report();
+// Globals
+// When set, exit_with calls it once first; it may print a closing answer and returns
+// the exit code to end with.
+extern int (*exit_hook)(int code);
+
 // Flushes both streams and ends the process with code, or with WRITE_ERROR_EXIT
 // when standard output has failed.
 [[noreturn]] void exit_with(int code);
