@@ -110,6 +110,7 @@ int finish_clause(clause *c, const term *input, std::FILE *fp_out)
         l->atom->contained_in = l;
         classify_literal(l);
     }
+    set_literal_counts(c);
     return 1;
 }
 
@@ -282,6 +283,7 @@ clause *read_sequent_clause(std::FILE *fp, int *ok, std::FILE *fp_out)
             l->atom->contained_in = l;
             c->literals = l;
             classify_literal(l);
+            set_literal_counts(c);
             return c;
         }
     }

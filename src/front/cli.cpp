@@ -251,6 +251,7 @@ int front_exit_hook(int code)
 void run_body(void *p)
 {
     const run_request &r = *static_cast<const run_request *>(p);
+    set_stack_floor();
     install_new_handler();
     print_start_banner(r.argc, r.argv);
     initialize_globals();

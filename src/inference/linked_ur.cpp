@@ -46,7 +46,7 @@ int process_link_tag(clause *c, std::FILE *fp)
         c->linked_role = SATELLITE;
         return 0;
     }
-    c->linked_role = static_cast<short>(role);
+    c->linked_role = static_cast<signed char>(role);
     if (term_arity(atom) != 1 || !is_proper_list(atom->first_arg->arg)) {
         std::fprintf(fp, "ERROR, argument of link tag is not a list: ");
         print_term(fp, atom);
@@ -55,6 +55,7 @@ int process_link_tag(clause *c, std::FILE *fp)
     }
 
     c->literals = tag->next;
+    set_literal_counts(c);
     int count = 0;
     for (literal *l = c->literals; l; l = l->next)
         count++;

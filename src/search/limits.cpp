@@ -1,14 +1,18 @@
 // Limits tested inside long operations, and the stop by an option's limit.
 #include "search/limits.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "core/pool.h"
 
 #include "options/options.h"
 #include "search/clocks.h"
@@ -19,6 +23,7 @@ namespace tarlo {
 
 unsigned limit_ticks = 0;
 volatile int limit_signal = 0;
+const char *stack_floor = nullptr;
 
 namespace {
 
@@ -67,6 +72,28 @@ void print_stop_notice(int status)
 }
 
 } // namespace
+
+void set_stack_floor()
+{
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return;
+    void *low = nullptr;
+    std::size_t size = 0;
+    if (pthread_attr_getstack(&attr, &low, &size) == 0 && low) {
+        // The statistics and the closing lines run after the stop; give them room.
+        std::size_t room = std::clamp(size / 16, std::size_t{256} << 10, std::size_t{64} << 20);
+        if (room < size)
+            stack_floor = static_cast<const char *>(low) + room;
+    }
+    pthread_attr_destroy(&attr);
+}
+
+void stack_exhausted()
+{
+    stack_floor = nullptr;
+    out_of_memory();
+}
 
 std::int64_t monotonic_ms()
 {

@@ -20,6 +20,8 @@ extern unsigned limit_ticks;
 // The last signal that asks the run to stop (SIGINT, SIGTERM, or SIGXCPU/SIGALRM from
 // the back-stops of the limits below), 0 for none; set by the signal handler.
 extern volatile int limit_signal;
+// The lowest stack address deep recursions may reach; null until the run sets it.
+extern const char *stack_floor;
 
 // Tests the limits now (throttled by the monotonic clock); a limit that holds ends
 // the run through stop_by_option.
@@ -31,6 +33,17 @@ inline void limit_tick()
         limit_ticks = 0;
         limit_check();
     }
+}
+
+// Sets stack_floor for the calling thread, leaving room for the closing reports.
+void set_stack_floor();
+// Ends the run through the out-of-memory exit: the stack is used up.
+[[noreturn]] void stack_exhausted();
+// One level of a recursion whose depth the input decides.
+inline void stack_check()
+{
+    if (static_cast<const char *>(__builtin_frame_address(0)) < stack_floor)
+        stack_exhausted();
 }
 
 // The seconds max_seconds is compared with: wall-clock seconds since the start when

@@ -291,6 +291,7 @@ void release_all_memory()
 
 void tarlo_main(int argc, char **argv)
 {
+    set_stack_floor();
     install_new_handler();
     platform_hook(argc, argv);
     print_start_banner(argc, argv);
@@ -349,9 +350,14 @@ void search_after_input()
             print_clause(stdout, given);
             std::fflush(stdout);
         }
-        index_clash_literals(given);
-        append_cl(usable, given);
-        apply_inference_rules(given);
+        if (only_false_literals(given)) {
+            // A contradiction in the input: nothing to infer from, the proof to report.
+            empty_given_clause(given);
+        } else {
+            index_clash_literals(given);
+            append_cl(usable, given);
+            apply_inference_rules(given);
+        }
 
         if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0) {
             std::fprintf(stderr, "\n%c%ld clauses have been given.\n", alert_char, stats[GIVEN_COUNT]);

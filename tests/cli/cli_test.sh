@@ -179,10 +179,16 @@ end_of_list.
 list(sos).
 idQa_Q__idQ_idQb != idQb_Q__idQ_idQa.
 end_of_list.'
+    # The CPU limit is judged by the CPU time used, the wall limit by the wall time,
+    # so that a loaded machine does not fail the first.
     for limit in --cpu-limit=1 --wall-limit=1; do
         start=$(date +%s%N)
         run 106 "$limit" gen.in
         took=$((($(date +%s%N) - start) / 1000000))
+        if [ "$limit" = --cpu-limit=1 ] && [ -x /usr/bin/time ]; then
+            /usr/bin/time -o cpu.txt -f '%U %S' "$tarlo" "$limit" gen.in >/dev/null 2>&1
+            took=$(awk '{ printf "%d", ($1 + $2) * 1000 }' cpu.txt)
+        fi
         has out "Search stopped by ${limit%=1} option."
         has err "Search stopped by ${limit%=1} option."
         has out "Process 0 finished"

@@ -39,6 +39,7 @@ clause *make_clause(const std::vector<std::string> &lits)
         *tail = l;
         tail = &l->next;
     }
+    set_literal_counts(c);
     return c;
 }
 

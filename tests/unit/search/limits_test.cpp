@@ -1,6 +1,6 @@
-// The time limit holds inside long operations: clausification, one given clause,
-// factoring. Each run must stop with the max_seconds notice and exit code soon after
-// its limit.
+// Limits that hold inside long operations: the time limit in clausification, in one
+// given clause and in factoring, each ending with the max_seconds notice and exit code
+// soon after its limit; and the stack, whose end is taken as the end of memory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,6 +61,17 @@ TEST(TimeLimit, HoldsInsideLongOperations)
         EXPECT_LT(took, k.seconds + 1.5) << k.name;
         EXPECT_GE(took, k.seconds - 0.05) << k.name;
     }
+}
+
+TEST(StackLimit, UnlimitedRewritingEndsThroughTheOutOfMemoryExit)
+{
+    // Each step rewrites f(a) to a deeper term; the recursion must stop before the
+    // stack is gone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_whole("assign(demod_limit,-1). set(process_input). list(demodulators). "
+                          "f(x) = f(f(x)). end_of_list. list(sos). p(f(a)). end_of_list."),
+                testing::ExitedWithCode(MALLOC_NULL_EXIT),
+                "ABEND, malloc returns NULL \\(out of memory\\)\\.");
 }
 
 } // namespace
