@@ -17,6 +17,7 @@
 #include "index/imd_tree.h"
 #include "inference/factor.h"
 #include "inference/geometric.h"
+#include "inference/linked_ur.h"
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
@@ -300,7 +301,7 @@ const inference_rule inference_rules[] = {
     {UR_RES, resolve_ur},
     {PARA_INTO, para_into_given},
     {PARA_FROM, para_from_given},
-    {LINKED_UR_RES, nullptr},  // linked_ur_res: needs linked_ur
+    {LINKED_UR_RES, linked_ur_res},
     {LINKED_HYPER_RES, linked_hyper_notice},
     {DEMOD_INF, demod_inf},
     {GEOMETRIC_RULE, geometric_rule},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -158,6 +159,15 @@ TEST(TptpReader, IncludesWithSelections)
     EXPECT_EQ(tptp.units[0].file, dir + "/Axioms/A.ax");
     EXPECT_EQ(tptp.units[5].name, "g");
     EXPECT_EQ(tptp.units[5].role, "negated_conjecture");
+
+    // A problem elsewhere finds the axioms under $TPTP.
+    std::string elsewhere = testing::TempDir() + "tptp_reader_elsewhere.p";
+    std::ofstream(elsewhere) << "include('Axioms/B.ax').\n";
+    EXPECT_EQ(tptp_read(elsewhere.c_str(), nullptr, &message), tptp_outcome::INPUT_ERROR);
+    setenv("TPTP", dir.c_str(), 1);
+    EXPECT_EQ(tptp_read(elsewhere.c_str(), nullptr, &message), tptp_outcome::OK) << message;
+    unsetenv("TPTP");
+    EXPECT_EQ(items_text(), "r.\n");
 
     // An include loop is an input error, not a hang.
     std::ofstream(axioms + "/L.ax") << "include('Axioms/L.ax').\n";

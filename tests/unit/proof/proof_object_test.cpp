@@ -59,6 +59,10 @@ TEST(ProofObject, RefusedProofsEndTheRunWithTheirMessage)
         {"set(hyper_res). set(build_proof_object).\n"
          "list(usable). -p(x)| -$LT(x,3)|q(x). -q(2). end_of_list. list(sos). p(2). end_of_list.\n",
          "build_proof_object: eval rule not allowed"},
+        {"set(geometric_rule). set(build_proof_object).\n"
+         "list(usable). -(f(c,a) = f(c,d)). end_of_list. list(sos). f(x,a) = f(b,y). "
+         "end_of_list.\n",
+         "build_proof_object: gL rule not allowed"},
         {"set(binary_res). set(build_proof_object). set(formula_history).\n"
          "formula_list(usable). all x p(x). end_of_list. list(sos). -p(a). end_of_list.\n",
          "build_proof_object: clausify rule not allowed"},
