@@ -61,6 +61,11 @@ const run_request *active = nullptr;
 bool tptp_mode = false;
 std::string problem_name;
 std::FILE *classic_input = nullptr;
+// The TPTP problem to read: its path (null for standard input) and its text, if read.
+const char *tptp_path = nullptr;
+const char *tptp_source = nullptr;
+
+[[noreturn]] void refuse_problem(tptp_outcome outcome, const std::string &message);
 
 void usage_error(const std::string &message)
 {
@@ -240,6 +245,12 @@ int front_exit_hook(int code)
 void run_body(void *p)
 {
     const run_request &r = *static_cast<const run_request *>(p);
+    if (tptp_mode) {
+        std::string message;
+        tptp_outcome o = tptp_read(tptp_path, tptp_source, &message);
+        if (o != tptp_outcome::OK)
+            refuse_problem(o, message);
+    }
     set_stack_floor();
     install_new_handler();
     print_start_banner(r.argc, r.argv);
@@ -401,11 +412,11 @@ void run_single(const run_request &r)
             read_stream(stdin, &text);
             have_text = true;
         }
-        std::string message;
-        tptp_outcome o = tptp_read(from_stdin ? nullptr : r.problem_path,
-                                   have_text ? text.c_str() : nullptr, &message);
-        if (o != tptp_outcome::OK)
-            refuse_problem(o, message);
+        // Read on the big stack, in run_body.
+        static std::string tptp_text;
+        tptp_text = text;
+        tptp_source = have_text ? tptp_text.c_str() : nullptr;
+        tptp_path = from_stdin ? nullptr : r.problem_path;
     } else if (have_text) {
         static std::string classic_text;
         classic_text = text;

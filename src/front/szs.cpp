@@ -110,8 +110,10 @@ bool saturation_is_complete()
     if (stats[LIMIT_DELETED_COUNT] != 0 || stats[TOO_MANY_VARS_COUNT] != 0)
         return false;
     bool binary = flag(BINARY_RES) && flag(FACTOR);
-    bool hyper = flag(HYPER_RES) && (flag(FACTOR) || f.props.horn) &&
-                 (!flag(ORDER_HYPER) || f.props.prop);
+    // order_hyper resolves a satellite only on a literal whose predicate is maximal
+    // in a fixed precedence (an ordering stable under substitution), which keeps
+    // hyperresolution complete.
+    bool hyper = flag(HYPER_RES) && (flag(FACTOR) || f.props.horn);
     return binary || hyper;
 }
 

@@ -46,8 +46,8 @@ void note_search_start();
 // Whether an empty sos means the clauses have a model: no equality, the usable
 // clauses at the start all have a negative literal (so they have a model and the set
 // of support loses nothing), the rules are complete (binary resolution with
-// factoring; hyperresolution with factoring or on Horn clauses, unordered unless the
-// set is propositional), and no clause was deleted by a limit.
+// factoring; hyperresolution, ordered by predicate or not, with factoring or on Horn
+// clauses), and no clause was deleted by a limit.
 bool saturation_is_complete();
 // The status of a run that stopped with the classic exit code; conjecture: the
 // problem had a conjecture (Theorem / CounterSatisfiable rather than Unsatisfiable /

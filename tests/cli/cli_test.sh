@@ -96,6 +96,10 @@ szs)
     problem sat.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|q(X)). cnf(c,axiom,~q(b)).'
     run 0 sat.p
     has out "% SZS status Satisfiable for sat"
+    # Non-Horn, no equality: hyperresolution ordered by predicates, with factoring.
+    problem nonhorn.p 'cnf(a,axiom,p(X)|q(X)). cnf(b,axiom,~p(a)|r(a)). cnf(c,axiom,~q(b)).'
+    run 0 nonhorn.p
+    has out "% SZS status Satisfiable for nonhorn"
     problem csa.p 'fof(a,axiom,p). fof(b,axiom,p=>q). fof(c,conjecture,r).'
     run 0 csa.p
     has out "% SZS status CounterSatisfiable for csa"
