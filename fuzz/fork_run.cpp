@@ -6,8 +6,6 @@
 // where the fuzzer reads them after the input.
 #include "fork_run.h"
 
-#include "search/stop.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -141,6 +139,11 @@ void child_exit(int code)
     if (write(done_pipe[1], &byte, 1) != 1)
         shared->exited_through_hook = 0;
     _exit(code);
+}
+
+void child_on_exit(int status, void *)
+{
+    child_exit(status);
 }
 
 int make_input_fd(const std::uint8_t *data, std::size_t size, const char *prefix)
@@ -299,7 +302,9 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
         dup2(stderr_fd, 2);
         close(in_fd);
         close(null_fd);
-        tarlo::process_end_hook = child_exit;
+        // Every end of the run is an exit (exit_with, or exit itself): this handler,
+        // registered last, runs first and ends the child before the fuzzer's own.
+        on_exit(child_on_exit, nullptr);
         body();
         std::fprintf(stderr, "fuzz harness: the run returned instead of exiting\n");
         _exit(121);

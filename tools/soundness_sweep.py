@@ -7,13 +7,12 @@ proof of a satisfiable clause set is an unsound answer.
                        [--native] [--portfolio] [--only PATTERN]
 
 Each problem is converted with tools/tptp2in.py --auto and run in the automatic
-mode with max_seconds N (default 10) and a wall-clock bound a little above it.
-With --native, each problem file is also run as it is through the TPTP front end
-(tarlo --cpu-limit=N FILE, its own schedule), and its SZS answer must not claim a
-proof. With --portfolio, each strategy of the portfolio table (src/front/strategies.cpp, as
-bench/measure.py reads it) is run on it too: the strategy's commands, the clauses
-placed as it says, max_seconds N. Prints one line per run that ends in a proof, a
-summary of the exit codes, and exits 1 if any proof was found.
+mode with max_seconds N (default 10) and a generous wall-clock bound (a loaded
+machine stretches CPU seconds). With --native, each problem file is also run as it
+is through the TPTP front end with its schedule (tarlo --cores=2 --cpu-limit=N
+FILE); with --portfolio, with each strategy of the table alone (--strategy=NAME).
+Their SZS answers must not claim a proof. Prints one line per run that ends in a
+proof, a summary of the endings, and exits 1 if any proof was found.
 """
 import argparse
 import collections
@@ -29,59 +28,53 @@ EXIT_NAMES = {101: "input error", 102: "abnormal end", 103: "proof (max_proofs)"
               108: "max_kept", 109: "max_mem", 110: "out of memory"}
 
 
-def convert(problems, rel, strategy):
-    if strategy is None:
-        out = subprocess.run([sys.executable, os.path.join(HERE, "tptp2in.py"),
-                              os.path.join(problems, rel), "--root", problems, "--auto"],
-                             capture_output=True, text=True)
-        return out.stdout if out.returncode == 0 else None
-    sys.path.insert(0, os.path.join(HERE, "..", "bench"))
-    import measure  # the portfolio's measuring script: strategy table and placement
-    units = []
-    try:
-        measure.tptp2in.read_units(os.path.join(problems, rel), problems, units)
-    except SystemExit:
-        return None
-    name, placement, commands = strategy
-    return commands + "\n" + measure.problem_text(units, placement)
+def convert(problems, rel):
+    out = subprocess.run([sys.executable, os.path.join(HERE, "tptp2in.py"),
+                          os.path.join(problems, rel), "--root", problems, "--auto"],
+                         capture_output=True, text=True)
+    return out.stdout if out.returncode == 0 else None
 
 
 def portfolio_strategies():
+    """The names of the strategy table (src/front/strategies.cpp, as bench/measure.py reads it)."""
     sys.path.insert(0, os.path.join(HERE, "..", "bench"))
     import measure
-    return measure.strategy_table()
+    return [t[0] for t in measure.strategy_table()]
 
 
-def run_native(tarlo, problems, rel, seconds):
-    """The problem file as it is, through the TPTP front end and its schedule."""
+def run_native(tarlo, problems, rel, seconds, strategy):
+    """The problem file as it is, through the TPTP front end: its schedule on two
+    processes, or one strategy of the table."""
+    argv = [tarlo, "--cpu-limit=%d" % seconds]
+    argv += ["--cores=2"] if strategy == "schedule" else ["--strategy=" + strategy]
+    wall = seconds * 10 + 30
     try:
-        run = subprocess.run([tarlo, "--cpu-limit=%d" % seconds, os.path.join(problems, rel)],
-                             capture_output=True, timeout=seconds * 5 + 10)
+        run = subprocess.run(argv + [os.path.join(problems, rel)], capture_output=True,
+                             timeout=wall)
     except subprocess.TimeoutExpired:
-        return rel, "native", "no end within %d s" % (seconds * 5 + 10), False
+        return rel, strategy, "no end within %d s" % wall, False
     out = run.stdout.decode("latin-1")
     m = re.search(r"SZS status (\w+)", out)
     status = m.group(1) if m else "exit %d" % run.returncode
     proved = status in ("Theorem", "Unsatisfiable", "ContradictoryAxioms") or \
         "SZS output start CNFRefutation" in out
-    return rel, "native", "SZS " + status, proved
+    return rel, strategy, "SZS " + status, proved
 
 
 def run_one(tarlo, problems, rel, seconds, strategy):
-    if strategy == "native":
-        return run_native(tarlo, problems, rel, seconds)
-    text = convert(problems, rel, strategy)
-    strategy = strategy[0] if strategy else None
+    if strategy is not None:
+        return run_native(tarlo, problems, rel, seconds, strategy)
+    text = convert(problems, rel)
     if text is None:
         return rel, strategy, "not converted", False
-    argv = [tarlo]
     # After the input: set(auto) assigns its own max_seconds.
     tail = "assign(max_seconds, %d).\n" % seconds
+    wall = seconds * 10 + 30
     try:
-        run = subprocess.run(argv, input=(text + tail).encode(), capture_output=True,
-                             timeout=seconds * 5 + 10)
+        run = subprocess.run([tarlo], input=(text + tail).encode(), capture_output=True,
+                             timeout=wall)
     except subprocess.TimeoutExpired:
-        return rel, strategy, "no end within %d s" % (seconds * 5 + 10), False
+        return rel, strategy, "no end within %d s" % wall, False
     out = run.stdout.decode("latin-1")
     proved = "---------------- PROOF ----------------" in out or run.returncode == 103
     return rel, strategy, EXIT_NAMES.get(run.returncode, "exit %d" % run.returncode), proved
@@ -104,8 +97,8 @@ def main():
     rows = [l.rstrip("\n").split("\t") for l in open(os.path.join(a.problems, "MANIFEST.tsv"))][1:]
     todo = [r[0] for r in rows if r[2] in ("Satisfiable", "CounterSatisfiable")
             and r[7] == "ok" and a.only in r[0]]
-    strategies = [None] + (portfolio_strategies() if a.portfolio else []) + \
-        (["native"] if a.native else [])
+    strategies = [None] + (["schedule"] if a.native else []) + \
+        (portfolio_strategies() if a.portfolio else [])
     counts = collections.Counter()
     unsound = []
     with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:

@@ -12,7 +12,6 @@
 namespace tarlo {
 
 int (*exit_hook)(int code) = nullptr;
-void (*process_end_hook)(int code) = nullptr;
 
 namespace {
 
@@ -45,8 +44,6 @@ void exit_with(int code)
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         write_error_exit(errno);
     std::fflush(stderr);
-    if (process_end_hook)
-        process_end_hook(code);
     std::exit(code);
 }
 

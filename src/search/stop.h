@@ -27,9 +27,6 @@ void end_of_search_report();
 // When set, exit_with calls it once first; it may print a closing answer and returns
 // the exit code to end with.
 extern int (*exit_hook)(int code);
-// When set, exit_with calls it last, after flushing, instead of ending the process the
-// ordinary way; it must not return (the fuzz harnesses end their child in it).
-extern void (*process_end_hook)(int code);
 
 // Flushes both streams and ends the process with code, or with WRITE_ERROR_EXIT
 // when standard output has failed.
