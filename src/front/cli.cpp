@@ -452,8 +452,7 @@ int cli_main(int argc, char **argv)
     if (r.problem_path && std::strcmp(r.problem_path, "-") != 0 && !r.problem_text) {
         std::FILE *fp = std::fopen(r.problem_path, "r");
         if (!fp) {
-            usage_error(std::string("cannot open ") + r.problem_path + ": " +
-                        std::strerror(errno));
+            usage_error(std::string("cannot open ") + r.problem_path + ": " + std::strerror(errno));
             return USAGE_EXIT;
         }
         std::fclose(fp);
