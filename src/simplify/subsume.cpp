@@ -155,6 +155,40 @@ clause *forward_by_fpa(clause *c, context *ctx, int n, unsigned cmask)
     return nullptr;
 }
 
+// Every clause that c subsumes holds an instance of each real literal of c, and
+// what back subsumption returns is a set ordered by id: so the query may be that of
+// any real literal. From *entry (c's first real literal) on, the one with the fewest
+// candidates is taken (the first of equals) and *entry set to it; one query tree
+// lives at a time. Null when no clause can qualify.
+fpa_tree *fewest_instances(literal **entry)
+{
+    auto query = [](const literal *l) {
+        fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
+        return fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
+    };
+    fpa_tree *q = query(*entry);
+    literal *built = *entry; // the literal of q
+    literal *best = *entry;
+    long best_size = fpa_query_estimate(q);
+    for (literal *l = (*entry)->next; l && best_size > 0; l = l->next) {
+        if (is_answer(l))
+            continue;
+        fpa_discard_query(q);
+        q = query(l);
+        built = l;
+        long size = fpa_query_estimate(q);
+        if (size < best_size) {
+            best_size = size;
+            best = l;
+        }
+    }
+    *entry = best;
+    if (built == best)
+        return q;
+    fpa_discard_query(q);
+    return query(best);
+}
+
 } // namespace
 
 fsub_pos *get_fsub_pos()
@@ -194,8 +228,7 @@ clause_ptr *back_subsume(clause *c)
     }
     clause_ptr *found = nullptr;
     unsigned cmask = symbol_mask(c, true);
-    fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
-    fpa_tree *q = fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
+    fpa_tree *q = fewest_instances(&l);
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;
