@@ -47,8 +47,12 @@ int match_rest(const literal *ls, const literal *done, const clause *t, context 
     const term *atom = ls->atom;
     for (const literal *lt = t->literals; lt; lt = lt->next) {
         limit_tick();
-        // Atoms are never variables, so the symbol decides at once.
+        // Atoms are never variables, so the symbol decides at once; and an atom
+        // that lacks a symbol of the pattern is no instance of it.
         if (lt->sign != ls->sign || lt->atom->sym_num != atom->sym_num)
+            continue;
+        unsigned tm = lt->atom->sub_mask;
+        if (tm && !mask_within(atom->sub_mask, tm))
             continue;
         trail *mark = *tr;
         if (match(ls->atom, ctx, lt->atom, tr)) {
@@ -208,6 +212,7 @@ clause *forward_subsume(clause *c)
     context *ctx = get_context();
     int n = flag(FACTOR) ? real_literal_total(c) : 0;
     unsigned cmask = symbol_mask(c, false);
+    store_atom_masks(c);
     clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n, cmask)
                                   : forward_by_tree(c, ctx, n, cmask);
     free_context(ctx);
@@ -228,6 +233,7 @@ clause_ptr *back_subsume(clause *c)
     }
     clause_ptr *found = nullptr;
     unsigned cmask = symbol_mask(c, true);
+    store_atom_masks(c);
     fpa_tree *q = fewest_instances(&l);
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
         const literal *al = static_cast<literal *>(a->contained_in);
