@@ -6,7 +6,9 @@
 Axioms and hypotheses go to usable, conjectures and negated conjectures to sos
 (a fof conjecture is negated first); with --auto everything goes to usable, where
 the automatic mode wants it. Variables are TPTP's upper-case names, so
-the output sets prolog_style_variables. Includes are read relative to --root
+the output sets prolog_style_variables. Equality is written equal(s,t) under
+tptp_eq, so that predicates whose names begin with "eq" stay ordinary predicates
+(a predicate named equal is renamed). Includes are read relative to --root
 (default: the folder above the problem's domain folder).
 """
 import os
@@ -103,10 +105,10 @@ class Parser:
         left = self.term()
         if self.peek() == "=":
             self.take()
-            return "(%s = %s)" % (left, self.term())
+            return "equal(%s,%s)" % (left, self.term())
         if self.peek() == "!=":
             self.take()
-            return "(%s != %s)" % (left, self.term())
+            return "-(equal(%s,%s))" % (left, self.term())
         if left == "$true":
             return "$T"
         if left == "$false":
@@ -130,6 +132,8 @@ def fix_name(name):
     # Tarlo's variables and constants share one name space; TPTP's are apart.
     if name[0] == '"':
         return "'" + name[1:-1].replace("'", "_") + "'"
+    if name in ("equal", "'equal'"):
+        return "user_equal"
     return name
 
 
@@ -184,6 +188,7 @@ def main():
         lists.setdefault((kind, where), []).append(f)
     print("% " + os.path.basename(path))
     print("set(prolog_style_variables).")
+    print("set(tptp_eq).")
     if auto:
         print("set(auto).")
     for kind in ("cnf", "fof"):

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 
@@ -15,12 +16,12 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "options/options.h"
+#include "search/limits.h"
 #include "search/stop.h"
 #include "simplify/weight.h"
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -432,6 +433,47 @@ int is_eq_literal(const literal *l)
 
 namespace {
 
+struct literal_counts {
+    int pos = 0;
+    int neg = 0;
+    int ans = 0;
+};
+
+literal_counts walk_counts(const clause *c)
+{
+    literal_counts k;
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (!is_real(l))
+            k.ans++;
+        else if (l->sign)
+            k.pos++;
+        else
+            k.neg++;
+    }
+    return k;
+}
+
+// The counts of c: from the record, or by a walk when they do not fit it. Debug
+// builds check the record against the walk.
+literal_counts counts_of(const clause *c)
+{
+    if (c->ans_lits == COUNTS_UNKNOWN)
+        return walk_counts(c);
+#ifndef NDEBUG
+    literal_counts w = walk_counts(c);
+    if (w.pos != c->pos_lits || w.neg != c->neg_lits || w.ans != c->ans_lits) {
+        std::fprintf(stderr, "literal counts of clause %d out of date: %d %d %d, walk %d %d %d\n",
+                     c->id, c->pos_lits, c->neg_lits, c->ans_lits, w.pos, w.neg, w.ans);
+        std::abort();
+    }
+#endif
+    literal_counts k;
+    k.pos = c->pos_lits;
+    k.neg = c->neg_lits;
+    k.ans = c->ans_lits;
+    return k;
+}
+
 unsigned symbol_bit(unsigned sym, unsigned salt)
 {
     // Fibonacci hashing onto bits 0..30 (bit 31 is SYMBOL_MASK_SET).
@@ -459,6 +501,20 @@ unsigned literal_symbol_mask(const literal *l)
     for (const rel *r = a->first_arg; r; r = r->next_arg)
         m |= term_symbol_mask(r->arg);
     return m;
+}
+
+void set_literal_counts(clause *c)
+{
+    literal_counts k = walk_counts(c);
+    if (k.pos > 0xFFFF || k.neg > 0xFFFF || k.ans >= COUNTS_UNKNOWN) {
+        c->pos_lits = 0;
+        c->neg_lits = 0;
+        c->ans_lits = COUNTS_UNKNOWN;
+        return;
+    }
+    c->pos_lits = static_cast<unsigned short>(k.pos);
+    c->neg_lits = static_cast<unsigned short>(k.neg);
+    c->ans_lits = static_cast<unsigned char>(k.ans);
 }
 
 unsigned symbol_mask(const clause *c, bool real_only)
@@ -491,28 +547,19 @@ unsigned sub_mask_of(const literal *l)
 
 int literal_total(const clause *c)
 {
-    int n = 0;
-    for (const literal *l = c->literals; l; l = l->next)
-        n++;
-    return n;
+    literal_counts k = counts_of(c);
+    return k.pos + k.neg + k.ans;
 }
 
 int real_literal_total(const clause *c)
 {
-    int n = 0;
-    for (const literal *l = c->literals; l; l = l->next)
-        if (is_real(l))
-            n++;
-    return n;
+    literal_counts k = counts_of(c);
+    return k.pos + k.neg;
 }
 
 int answer_literal_total(const clause *c)
 {
-    int n = 0;
-    for (const literal *l = c->literals; l; l = l->next)
-        if (is_answer(l))
-            n++;
-    return n;
+    return counts_of(c).ans;
 }
 
 int is_unit(const clause *c)
@@ -522,27 +569,17 @@ int is_unit(const clause *c)
 
 int is_horn(const clause *c)
 {
-    int positives = 0;
-    for (const literal *l = c->literals; l; l = l->next)
-        if (l->sign && is_real(l))
-            positives++;
-    return positives < 2;
+    return counts_of(c).pos < 2;
 }
 
 int is_positive(const clause *c)
 {
-    for (const literal *l = c->literals; l; l = l->next)
-        if (!l->sign && is_real(l))
-            return 0;
-    return 1;
+    return counts_of(c).neg == 0;
 }
 
 int is_negative(const clause *c)
 {
-    for (const literal *l = c->literals; l; l = l->next)
-        if (l->sign && is_real(l))
-            return 0;
-    return 1;
+    return counts_of(c).pos == 0;
 }
 
 int has_equality(const clause *c)
@@ -657,6 +694,7 @@ clause *duplicate_clause(const clause *c)
         *link = n;
         link = &n->next;
     }
+    set_literal_counts(d);
     return d;
 }
 
@@ -694,6 +732,7 @@ void merge_duplicate_literals(clause *c)
         }
         l = next;
     }
+    set_literal_counts(c);
 }
 
 int has_complementary_pair(const clause *c)

@@ -55,8 +55,6 @@ constexpr unsigned char MOVE_TO_USABLE_MARK = 1;
 
 // Buckets of the clause table.
 constexpr int CLAUSE_TAB_SIZE = 1000;
-// Real literals of a subsumer that the callers of clause_subsumes accept.
-constexpr int MAX_LITS = 100;
 
 struct clause {
     int_ptr *history;        // parent ids and rule codes; empty for input clauses
@@ -67,10 +65,19 @@ struct clause {
     int id;                  // 0 until numbered
     int selection_weight;    // pick weight
     cl_attribute *attributes;
-    short linked_role;       // NOT_SPECIFIED .. SATELLITE
+    // Literal counts, set by set_literal_counts whenever the literals are built or
+    // change: real positive, real negative, answer. ans_lits == COUNTS_UNKNOWN when a
+    // count does not fit; the counting functions then walk the literals.
+    unsigned short pos_lits;
+    unsigned short neg_lits;
+    unsigned char ans_lits;
+    signed char linked_role; // NOT_SPECIFIED .. SATELLITE
     unsigned char marks;
     signed char heat;        // hot-list heat level, 0 for ordinary clauses
 };
+
+// clause::ans_lits when the counts are too large for their fields.
+constexpr unsigned char COUNTS_UNKNOWN = 0xFF;
 
 struct literal {
     struct clause *clause; // the clause containing the literal
@@ -157,7 +164,11 @@ int is_pos_eq(const literal *l);
 int is_neg_eq(const literal *l);
 int is_eq_literal(const literal *l);
 
-// Counts and shapes; a real literal is one that is not an answer literal.
+// Counts and shapes; a real literal is one that is not an answer literal. All but
+// the walks by position are constant time from the counts in the record.
+// Counts c's literals into its record; called whenever its literals are built,
+// added, removed, retyped or change sign.
+void set_literal_counts(clause *c);
 int literal_total(const clause *c);
 int real_literal_total(const clause *c);
 int answer_literal_total(const clause *c);

@@ -276,6 +276,7 @@ void cl_integrate(clause *c)
         return;
     }
     assign_clause_id(c);
+    set_literal_counts(c);
     for (literal *l = c->literals; l; l = l->next) {
         term *atom = l->atom;
         if (equality_shaped(atom)) {

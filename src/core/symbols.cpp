@@ -263,6 +263,11 @@ int symbol_eval_code(int n)
     return p ? p->eval_code : -1;
 }
 
+sym_ent *name_chain(const char *name)
+{
+    return name_index[name_hash(name)];
+}
+
 int symbol_name_used(const char *name)
 {
     char key[sizeof(sym_ent::name)];

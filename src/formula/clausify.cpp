@@ -14,14 +14,17 @@
 #include "core/term.h"
 #include "formula/formula.h"
 #include "options/options.h"
-#include "search/stop.h"
 #include "search/limits.h"
+#include "search/stop.h"
 
 namespace tarlo {
 
 int skolem_constant_count = 0;
 int skolem_function_count = 0;
 int variable_name_count = 0;
+bool definitional_cnf = false;
+int definitional_limit = 32;
+int definition_count = 0;
 
 namespace {
 
@@ -39,6 +42,11 @@ int_ptr *met_list = nullptr;
 
 // The formula whose atoms check_variable_names is walking.
 formula *checked_root = nullptr;
+
+// Definition clauses made during one cnf walk, chained by next, waiting to be joined
+// to the formula's conjunction.
+formula *pending_definitions = nullptr;
+formula *pending_last = nullptr;
 
 // The names met by the variable numbering of one clause; the slot is the var_num.
 int clause_var_sym[MAX_VARS];
@@ -539,14 +547,155 @@ formula *distribute(formula *f)
     return simplify_conjunction(c);
 }
 
+// --- definitional naming ---
+
+// Number of clauses a child in CNF stands for.
+long conjunct_count(const formula *f)
+{
+    if (f->type != AND)
+        return 1;
+    long n = 0;
+    for (const formula *g = f->first_child; g; g = g->next)
+        n++;
+    return n;
+}
+
+// Appends the distinct variables of t (by name) to the list.
+void collect_variables(const term *t, term_ptr **first, term_ptr **last, int *count)
+{
+    if (t->kind == VARIABLE) {
+        for (const term_ptr *p = *first; p; p = p->next)
+            if (p->t->sym_num == t->sym_num)
+                return;
+        term_ptr *p = new_term_ptr();
+        p->t = const_cast<term *>(t);
+        if (*last)
+            (*last)->next = p;
+        else
+            *first = p;
+        *last = p;
+        (*count)++;
+        return;
+    }
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        collect_variables(r->arg, first, last, count);
+}
+
+void collect_formula_variables(const formula *f, term_ptr **first, term_ptr **last, int *count)
+{
+    if (f->type == ATOM) {
+        collect_variables(f->atom, first, last, count);
+        return;
+    }
+    for (const formula *g = f->first_child; g; g = g->next)
+        collect_formula_variables(g, first, last, count);
+}
+
+// A new atom $defN over the variables of f, in order of first occurrence.
+term *definition_atom(const formula *f)
+{
+    term_ptr *first = nullptr;
+    term_ptr *last = nullptr;
+    int n = 0;
+    collect_formula_variables(f, &first, &last, &n);
+    char name[32];
+    do
+        std::snprintf(name, sizeof name, "$def%d", ++definition_count);
+    while (symbol_name_used(name));
+    term *t = new_term();
+    // Made directly: the name is new, and a system name needs no unknown-$ warning.
+    t->sym_num = static_cast<unsigned short>(add_symbol(name, n)->sym_num);
+    t->kind = n ? COMPLEX : NAME;
+    rel *prev = nullptr;
+    while (first) {
+        term_ptr *p = first;
+        first = p->next;
+        rel *r = new_rel();
+        r->arg = term_copy(p->t);
+        if (prev)
+            prev->next_arg = r;
+        else
+            t->first_arg = r;
+        prev = r;
+        free_term_ptr(p);
+    }
+    return t;
+}
+
+formula *atom_formula(term *t)
+{
+    formula *f = new_node(ATOM);
+    f->atom = t;
+    return f;
+}
+
+// Replaces the conjunction c (detached, in CNF) by a new atom; its definition clauses
+// go to the pending list. Returns the atom's formula.
+formula *name_conjunction(formula *c)
+{
+    term *a = definition_atom(c);
+    formula *k = c->first_child;
+    while (k) {
+        formula *k_next = k->next;
+        k->next = nullptr;
+        formula *d = new_node(OR);
+        formula *neg = new_node(NOT);
+        neg->first_child = atom_formula(term_copy(a));
+        neg->next = k;
+        d->first_child = neg;
+        flatten(d);
+        if (pending_last)
+            pending_last->next = d;
+        else
+            pending_definitions = d;
+        pending_last = d;
+        k = k_next;
+    }
+    free_formula(c);
+    return atom_formula(a);
+}
+
+// Names the largest conjunctive children of the OR node f (children in CNF) until
+// distributing it gives at most definitional_limit clauses.
+void name_big_children(formula *f)
+{
+    flatten(f);
+    double product = 1;
+    for (const formula *g = f->first_child; g; g = g->next)
+        product *= static_cast<double>(conjunct_count(g));
+    while (product > definitional_limit) {
+        formula **best = nullptr;
+        long best_count = 1;
+        for (formula **link = &f->first_child; *link; link = &(*link)->next) {
+            long n = conjunct_count(*link);
+            if (n > best_count) {
+                best = link;
+                best_count = n;
+            }
+        }
+        if (!best)
+            return;
+        formula *c = *best;
+        formula *after = c->next;
+        c->next = nullptr;
+        formula *a = name_conjunction(c);
+        a->next = after;
+        *best = a;
+        product /= static_cast<double>(best_count);
+    }
+}
+
 formula *cnf_node(formula *f)
 {
     if (f->type != AND && f->type != OR)
         return f;
     for (formula **link = &f->first_child; *link; link = &(*link)->next)
         *link = cnf(*link);
-    if (f->type == OR)
+    if (f->type == OR) {
+        if (definitional_cnf)
+            name_big_children(f);
         return distribute(f);
+    }
     flatten(f);
     return simplify_conjunction(f);
 }
@@ -725,8 +874,8 @@ clause *disj_to_clause(formula *f)
         if (!number_clause_variables(l->atom)) {
             print_clause(stdout, c);
             char msg[80];
-            std::snprintf(msg, sizeof msg, "disj_to_clause, too many variables in clause, max is %d.",
-                          MAX_VARS);
+            std::snprintf(msg, sizeof msg,
+                          "disj_to_clause, too many variables in clause, max is %d.", MAX_VARS);
             abnormal_end(msg);
         }
     }
@@ -764,13 +913,25 @@ list *clausify(formula *f)
     f = remove_universal_quantifiers(f);
     f = check_variable_names(f);
     f = cnf(f);
+    if (pending_definitions) {
+        // The formula's clauses first, then the definitions in the order made.
+        formula *top = new_node(AND);
+        top->first_child = f;
+        f->next = pending_definitions;
+        pending_definitions = nullptr;
+        pending_last = nullptr;
+        flatten(top);
+        f = top;
+    }
     return cnf_to_clauses(f);
 }
+
+void (*clausify_watch)(int formula_position, const clause *c) = nullptr;
 
 list *clausify_formula_list(formula_ptr *p)
 {
     list *result = get_list();
-    while (p) {
+    for (int position = 0; p; position++) {
         formula *f = p->formula;
         formula_ptr *next = p->next;
         free_formula_ptr(p);
@@ -803,6 +964,8 @@ list *clausify_formula_list(formula_ptr *p)
                 code->next = parent;
                 c->history = code;
             }
+            if (clausify_watch)
+                clausify_watch(position, c);
             append_clause(result, c);
         }
         free_list(part);

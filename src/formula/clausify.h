@@ -13,12 +13,26 @@ extern int skolem_constant_count;
 extern int skolem_function_count;
 // Number of the last fresh variable name (xN, or XN with prolog_style_variables) made.
 extern int variable_name_count;
+// Definitional clausification, off unless a front end turns it on (the classic input
+// language never does): where distributing a disjunction would give more than
+// definitional_limit clauses, its largest conjunctive children are replaced by new
+// atoms $defN(vars) and one clause -$defN(vars) | Ci is added per conjunct Ci. In
+// negation normal form every subformula occurs positively, so that one direction of
+// the definition keeps satisfiability.
+extern bool definitional_cnf;
+extern int definitional_limit;
+// Number of the last definition symbol made; 0 at start.
+extern int definition_count;
 
 // The whole conversion.
 // The clauses of all formulas, in order, in a new list; the formulas and the list
 // nodes are consumed. With formula_history each formula is also kept as a hidden
 // numbered clause and its clauses get the history [clausify, that id].
 list *clausify_formula_list(formula_ptr *p);
+// Globals
+// When set, clausify_formula_list calls it for every clause it makes, with the
+// position (0, 1, ...) of the clause's formula in the list.
+extern void (*clausify_watch)(int formula_position, const clause *c);
 // The clauses of one formula, in a new list; f is consumed.
 list *clausify(formula *f);
 

@@ -6,11 +6,11 @@
 #include "core/term.h"
 #include "options/options.h"
 #include "search/clocks.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "unify/context.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -34,6 +34,7 @@ clause *build_factor(const clause *c, const literal *dropped, context *ctx)
         *tail = n;
         tail = &n->next;
     }
+    set_literal_counts(f);
     return f;
 }
 
@@ -121,6 +122,8 @@ int factor_simplify(clause *c)
             l->clause = c;
         for (literal *l = f->literals; l; l = l->next)
             l->clause = f;
+        set_literal_counts(c);
+        set_literal_counts(f);
         free_unintegrated_clause(f);
         count++;
         if (flag(DETAILED_HISTORY))

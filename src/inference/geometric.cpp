@@ -66,6 +66,7 @@ void generate(const geo_walk *w, int depth, context *ctx)
     l->atom->var_num = gl->atom->var_num;
     l->atom->contained_in = l;
     c->literals = l;
+    set_literal_counts(c);
     rel *left = l->atom->first_arg;
     replace_at_path(left, w->path, depth);
     replace_at_path(left->next_arg, w->path, depth);

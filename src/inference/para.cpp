@@ -319,6 +319,7 @@ clause *build_paramodulant(term *alpha, context *from_context, term *into_term,
     for (const literal *l = fl->clause->literals; l; l = l->next)
         if (l != fl)
             tail = append_literal(p, tail, l, apply(l->atom, from_context));
+    set_literal_counts(p);
     return p;
 }
 

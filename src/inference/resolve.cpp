@@ -456,6 +456,7 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2)
         merge_answers(r, ans1, ans2, first_is_negative, first_is_negative ? a1 : a2,
                       first_is_negative ? c1 : c2);
     }
+    set_literal_counts(r);
     return r;
 }
 
@@ -514,6 +515,7 @@ clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal
             if (l != acc)
                 tail = append_instance(r, tail, l, n->sat_context);
     }
+    set_literal_counts(r);
 
     int proof_positions = flag(BUILD_PROOF_OBJECT) && rule != UR_RES_RULE;
     int ur_target = flag(BUILD_PROOF_OBJECT) && rule == UR_RES_RULE;

@@ -107,8 +107,10 @@ void push_item(term *t)
     parse_item it{t, 0, 0, 0, 0, 0, 0};
     if (t->kind == NAME) {
         const char *name = symbol_name(t->sym_num);
-        for_each_symbol([&](const sym_ent *s) {
-            if (!s->is_op || !str_equal(s->name, name))
+        // Only the entries of this name, through the name index: a walk of the whole
+        // table for every name makes reading quadratic in the number of symbols.
+        for_each_symbol_named(name, [&](const sym_ent *s) {
+            if (!s->is_op)
                 return;
             if (s->arity == 2) {
                 it.infix_type = s->op_type;

@@ -9,8 +9,14 @@
 
 namespace tarlo {
 
+int (*exit_hook)(int code) = nullptr;
+
 void exit_with(int code)
 {
+    if (int (*hook)(int) = exit_hook) {
+        exit_hook = nullptr; // a stop inside the hook ends plainly
+        code = hook(code);
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(code);

@@ -21,6 +21,11 @@ constexpr int INTERACTIVE_EXIT = 111;
 [[noreturn]] void abnormal_end(const char *message);
 // The closing output of every orderly stop (defined with the given-clause loop).
 void end_of_search_report();
+// Globals
+// When set, exit_with calls it once first; it may print a closing answer and returns
+// the exit code to end with.
+extern int (*exit_hook)(int code);
+
 // Flushes both streams and ends the process with code.
 [[noreturn]] void exit_with(int code);
 // Always-on check: an abnormal end naming the failed condition's operation.

@@ -678,8 +678,10 @@ int evaluate_truth_literals(clause *c)
         term *a = l->atom;
         int value;
         if (a->var_num == EVALUABLE_ATOM && truth_value(a, &value)) {
-            if (value == l->sign)
+            if (value == l->sign) {
+                set_literal_counts(c);
                 return 1;
+            }
             *link = l->next;
             a->contained_in = nullptr;
             zap_term(a);
@@ -688,7 +690,21 @@ int evaluate_truth_literals(clause *c)
         }
         link = &l->next;
     }
+    set_literal_counts(c);
     return 0;
+}
+
+int only_false_literals(const clause *c)
+{
+    for (const literal *l = c->literals; l; l = l->next) {
+        int value;
+        if (is_answer(l))
+            continue;
+        if (l->atom->var_num == EVALUABLE_ATOM && truth_value(l->atom, &value) && value != l->sign)
+            continue;
+        return 0;
+    }
+    return 1;
 }
 
 } // namespace tarlo

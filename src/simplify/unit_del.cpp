@@ -116,6 +116,7 @@ int unit_del(clause *c)
     }
     // link is now the end of what is left of c.
     *link = answers;
+    set_literal_counts(c);
 
     if (deleted) {
         if (answers_made && !number_variables(c)) {

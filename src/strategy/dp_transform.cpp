@@ -136,6 +136,7 @@ void remove_literal(clause *c, literal *l)
     l->atom->contained_in = nullptr;
     zap_term(l->atom);
     free_literal(l);
+    set_literal_counts(c);
 }
 
 literal *new_literal(clause *c, term *atom, int sign)
@@ -218,6 +219,7 @@ void flatten(clause *q)
         literal *d = new_literal(q, binary_atom(dp_equality_sym, tc, new_variable(v)), 0);
         d->next = q->literals;
         q->literals = d;
+        set_literal_counts(q);
     }
 }
 
@@ -314,6 +316,8 @@ bool split_clause(const clause *d, clause **r1, clause **r2)
         *r2 = duplicate_clause(e);
         literal_at(*r1, px)->sign = 1;
         literal_at(*r2, py)->sign = 1;
+        set_literal_counts(*r1);
+        set_literal_counts(*r2);
         free_private_clause(e);
         return true;
     }
@@ -525,6 +529,7 @@ void check_transformed_clause(const clause *r, const clause *c)
         }
         l = next;
     }
+    set_literal_counts(c2);
     if (!clause_subsumes(r1, c2)) {
         std::printf("%% WARNING: possible error in check_transformed_clause:\n");
         std::printf("%%    original:    ");

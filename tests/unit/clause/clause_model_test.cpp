@@ -302,6 +302,56 @@ TEST_F(ClauseModel, CountsAndShapes)
     free_clause_fully(c);
 }
 
+// The counts in the record follow the literals when they change, and clauses too
+// large for the count fields are counted by walking.
+TEST_F(ClauseModel, CountsFollowChangesAndOverflowToWalks)
+{
+    clause *c = parse_clause("p | p | -q | $Ans(x) | $Ans(x) | -q.");
+    EXPECT_EQ(literal_total(c), 6);
+    merge_duplicate_literals(c);
+    EXPECT_EQ(literal_total(c), 3);
+    EXPECT_EQ(real_literal_total(c), 2);
+    EXPECT_EQ(answer_literal_total(c), 1);
+    EXPECT_FALSE(is_positive(c));
+    EXPECT_FALSE(is_negative(c));
+    clause *d = duplicate_clause(c);
+    EXPECT_EQ(literal_total(d), 3);
+    EXPECT_EQ(answer_literal_total(d), 1);
+    free_clause_fully(d);
+    free_clause_fully(c);
+
+    // 70,000 positive literals and 300 answer literals: neither fits its field.
+    struct bcase {
+        int positives, answers;
+    } cases[] = {{70000, 1}, {2, 300}, {65535, 254}};
+    int p_sym = find_or_add_symbol("p", 0);
+    int ans_sym = find_or_add_symbol("$Ans", 0);
+    for (const bcase &k : cases) {
+        clause *big = get_clause();
+        literal **link = &big->literals;
+        for (int i = 0; i < k.positives + k.answers + 1; i++) {
+            literal *l = get_literal();
+            l->clause = big;
+            l->sign = i != 0; // one negative literal first
+            l->atom = new_term();
+            l->atom->kind = NAME;
+            l->atom->sym_num = static_cast<unsigned short>(i > k.positives ? ans_sym : p_sym);
+            l->atom->contained_in = l;
+            classify_literal(l);
+            *link = l;
+            link = &l->next;
+        }
+        set_literal_counts(big);
+        EXPECT_EQ(literal_total(big), k.positives + k.answers + 1);
+        EXPECT_EQ(real_literal_total(big), k.positives + 1);
+        EXPECT_EQ(answer_literal_total(big), k.answers);
+        EXPECT_FALSE(is_horn(big));
+        EXPECT_FALSE(is_positive(big));
+        EXPECT_FALSE(is_negative(big));
+        free_clause_fully(big);
+    }
+}
+
 TEST_F(ClauseModel, SymmetryAndXxResolvableClauses)
 {
     struct bcase {
@@ -618,9 +668,9 @@ TEST_F(ClauseModel, SubsumptionFindsOneSubstitution)
     EXPECT_EQ(after[POOL_TRAIL], before[POOL_TRAIL]);
     EXPECT_EQ(after[POOL_CONTEXT], before[POOL_CONTEXT]);
 
-    // More real literals than the callers' limit: still searched, nothing overruns.
+    // Long clauses: still searched, nothing overruns.
     std::string big, bigger;
-    for (int i = 0; i < 3 * MAX_LITS; i++) {
+    for (int i = 0; i < 300; i++) {
         big += (i ? " | " : "") + std::string("P(x, c") + std::to_string(i) + ")";
         bigger += (i ? " | " : "") + std::string("P(a, c") + std::to_string(i) + ")";
     }

@@ -46,6 +46,7 @@ template <typename Lits> clause *make_clause_from(const Lits &lits)
             c->literals = l;
         last = l;
     }
+    set_literal_counts(c);
     return c;
 }
 

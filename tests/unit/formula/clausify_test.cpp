@@ -354,6 +354,81 @@ TEST_F(Clausify, ExponentialDistributionStopsAtMaxMem)
         testing::ExitedWithCode(MAX_MEM_EXIT), "Search stopped in tp_alloc by max_mem option");
 }
 
+int clause_count(const list *l)
+{
+    int n = 0;
+    for (const clause *c = l->first; c; c = c->next_in_list)
+        n++;
+    return n;
+}
+
+TEST_F(Clausify, DefinitionalNamingIsOffByDefault)
+{
+    EXPECT_FALSE(definitional_cnf);
+    // Off, the three pairs distribute to all eight clauses in the usual order.
+    EXPECT_EQ(clauses_of(pairs(3)), "0 [] a1|a2|a3.\n0 [] a1|a2|b3.\n0 [] a1|b2|a3.\n"
+                                    "0 [] a1|b2|b3.\n0 [] b1|a2|a3.\n0 [] b1|a2|b3.\n"
+                                    "0 [] b1|b2|a3.\n0 [] b1|b2|b3.\n");
+}
+
+TEST_F(Clausify, DefinitionalNamingOfConjunctionsInDisjunctions)
+{
+    struct {
+        std::string text;
+        int limit;
+        std::string clauses;
+    } cases[] = {
+        // Within the limit nothing is named: the clauses are the classic ones.
+        {pairs(3), 8,
+         "0 [] a1|a2|a3.\n0 [] a1|a2|b3.\n0 [] a1|b2|a3.\n0 [] a1|b2|b3.\n"
+         "0 [] b1|a2|a3.\n0 [] b1|a2|b3.\n0 [] b1|b2|a3.\n0 [] b1|b2|b3.\n"},
+        // Over it, the first largest conjunction is named; its definition follows.
+        {pairs(3), 4,
+         "0 [] $def1|a2|a3.\n0 [] $def1|a2|b3.\n0 [] $def1|b2|a3.\n0 [] $def1|b2|b3.\n"
+         "0 [] -$def1|a1.\n0 [] -$def1|b1.\n"},
+        // The new atom takes the variables of what it names, in order of occurrence.
+        {"all x all y ((p(x) & q(y) & r(y)) | (s(x) & t(x)))", 2,
+         "0 [] $def1(x,y)|s(x).\n0 [] $def1(x,y)|t(x).\n"
+         "0 [] -$def1(x,y)|p(x).\n0 [] -$def1(x,y)|q(y).\n0 [] -$def1(x,y)|r(y).\n"},
+        // Inner disjunctions are named first, bottom-up, and named atoms count as one.
+        {"(a & (b | (c & d & e))) | f", 2,
+         "0 [] a|f.\n0 [] b|$def1|f.\n0 [] -$def1|c.\n0 [] -$def1|d.\n0 [] -$def1|e.\n"},
+    };
+    for (const auto &c : cases) {
+        expect_in_fresh_run(
+            [&c] {
+                definitional_cnf = true;
+                definitional_limit = c.limit;
+                definition_count = 0;
+                return clauses_of(c.text);
+            },
+            c.clauses);
+    }
+}
+
+TEST_F(Clausify, DefinitionalNamingKeepsExponentialDistributionLinear)
+{
+    // 2^30 and more clauses by distribution; with naming a few per pair, all freed again.
+    const pool_type pools[] = {POOL_FORMULA, POOL_TERM, POOL_REL, POOL_TERM_PTR, POOL_LITERAL,
+                               POOL_CLAUSE};
+    long in_use[std::size(pools)];
+    for (std::size_t i = 0; i < std::size(pools); i++)
+        in_use[i] = pool_usage[pools[i]].gets - pool_usage[pools[i]].frees;
+    definitional_cnf = true;
+    for (int pairs_count : {30, 60, 120}) {
+        for (int simplify = 0; simplify <= 1; simplify++) {
+            Flags[SIMPLIFY_FOL].val = simplify;
+            list *l = clausify(read_text(pairs(pairs_count)));
+            // 32 distributed clauses over the 5 unnamed pairs, two definitions per named one.
+            EXPECT_EQ(clause_count(l), 32 + 2 * (pairs_count - 5)) << pairs_count;
+            take_clauses(l);
+        }
+    }
+    definitional_cnf = false;
+    for (std::size_t i = 0; i < std::size(pools); i++)
+        EXPECT_EQ(pool_usage[pools[i]].gets - pool_usage[pools[i]].frees, in_use[i]) << i;
+}
+
 TEST_F(Clausify, DeepestFormulasOnAnOrdinaryStack)
 {
     // Items of up to 9999 characters; unit tests run on the normal 8 MB stack.

@@ -1,10 +1,10 @@
-// The time limit holds inside long operations: clausification, one given clause,
-// factoring. Each run must stop with the max_seconds notice and exit code soon after
-// its limit.
+// Limits that hold inside long operations: the time limit in clausification, in one
+// given clause and in factoring, each ending with the max_seconds notice and exit code
+// soon after its limit; and the stack, whose end is taken as the end of memory.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
+#include <sys/resource.h>
 
 #include "search/limits.h"
 #include "search/stop.h"
@@ -39,18 +39,39 @@ const limit_case LIMIT_CASES[] = {
      "-r1(Y9)| -r2(Y9,Y6)| -r2(Y7,Y4)| -r1(Y10)| -r2(Y10,Y7). end_of_list."},
 };
 
+// User and system time of the ended children so far: the limit counts CPU time, so the
+// check holds on a loaded machine too, where wall time runs ahead of it.
+double children_cpu_seconds()
+{
+    rusage ru;
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
 TEST(TimeLimit, HoldsInsideLongOperations)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const limit_case &k : LIMIT_CASES) {
-        auto start = std::chrono::steady_clock::now();
+        double start = children_cpu_seconds();
         EXPECT_EXIT(run_whole(k.input), testing::ExitedWithCode(MAX_SECONDS_EXIT),
                     "Search stopped by max_seconds option\\.")
             << k.name;
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took.count(), k.seconds + 1.5) << k.name;
-        EXPECT_GE(took.count(), k.seconds - 0.05) << k.name;
+        double took = children_cpu_seconds() - start;
+        EXPECT_LT(took, k.seconds + 1.5) << k.name;
+        EXPECT_GE(took, k.seconds - 0.05) << k.name;
     }
+}
+
+TEST(StackLimit, UnlimitedRewritingEndsThroughTheOutOfMemoryExit)
+{
+    // Each step rewrites f(a) to a deeper term; the recursion must stop before the
+    // stack is gone.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(run_whole("assign(demod_limit,-1). set(process_input). list(demodulators). "
+                          "f(x) = f(f(x)). end_of_list. list(sos). p(f(a)). end_of_list."),
+                testing::ExitedWithCode(MALLOC_NULL_EXIT),
+                "ABEND, malloc returns NULL \\(out of memory\\)\\.");
 }
 
 } // namespace

@@ -41,6 +41,7 @@ clause *make_hint(int id, const std::vector<std::string> &lits)
         *tail = l;
         tail = &l->next;
     }
+    set_literal_counts(c);
     return c;
 }
 

@@ -429,6 +429,7 @@ clause *make_clause(std::initializer_list<lit_spec> lits)
         *tail = l;
         tail = &l->next;
     }
+    set_literal_counts(c);
     return c;
 }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Builds the per-class schedules from strategy measurements and says what each adds.
+
+    bench/schedule.py [results.tsv ...] [--markdown]
+
+Reads the rows written by bench/measure.py. For each problem class, strategies are
+ordered greedily: first the one with the most proofs, then each time the one that
+adds the most proofs not yet found, until none adds anything. Prints, per class,
+each strategy's proofs alone, what it adds in that order, and the running total;
+then the schedule lines for src/front/strategies.cpp. Proofs of problems whose
+known status is Satisfiable or CounterSatisfiable are reported as unsound.
+"""
+import collections
+import sys
+
+SOUND = {"Unsatisfiable", "Theorem"}
+
+
+def load(paths):
+    rows = []
+    for path in paths:
+        for line in open(path):
+            cols = line.rstrip("\n").split("\t")
+            if cols[0] == "problem" or len(cols) < 7:
+                continue
+            rows.append(cols)
+    return rows
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    markdown = "--markdown" in sys.argv
+    rows = load(args or ["bench/results/strategies.tsv"])
+    proved = collections.defaultdict(lambda: collections.defaultdict(set))
+    problems = collections.defaultdict(set)
+    unsound = []
+    for problem, form, status, cls, strat, result, secs in rows:
+        problems[cls].add(problem)
+        if result == "proof":
+            if status not in SOUND:
+                unsound.append((problem, strat, status))
+            else:
+                proved[cls][strat].add(problem)
+    schedules = {}
+    out = []
+    if markdown:
+        out.append("| class | problems | strategy | alone | adds | total |")
+        out.append("|---|---|---|---|---|---|")
+    for cls in sorted(problems):
+        got = set()
+        order = []
+        left = dict(proved[cls])
+        while left:
+            best = max(sorted(left), key=lambda s: (len(left[s] - got), len(left[s])))
+            gain = len(left[best] - got)
+            if gain == 0:
+                break
+            got |= left[best]
+            order.append((best, len(proved[cls][best]), gain, len(got)))
+            del left[best]
+        schedules[cls] = [s for s, *_ in order]
+        for i, (s, alone, gain, total) in enumerate(order):
+            name = cls if i == 0 else ""
+            size = str(len(problems[cls])) if i == 0 else ""
+            if markdown:
+                out.append("| %s | %s | %s | %d | %d | %d |" % (name, size, s, alone, gain, total))
+            else:
+                out.append("%-12s %5s %-18s alone %4d adds %4d total %4d" %
+                           (name, size, s, alone, gain, total))
+    print("\n".join(out))
+    print()
+    for cls in sorted(schedules):
+        print('    {"%s", "%s"},' % (cls, " ".join(schedules[cls])))
+    print()
+    print("unsound proofs: %d" % len(unsound))
+    for u in unsound:
+        print("  %s by %s (status %s)" % u)
+
+
+if __name__ == "__main__":
+    main()

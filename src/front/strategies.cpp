@@ -1,0 +1,155 @@
+// The strategy table and the schedules. The table is also read by the measuring
+// scripts in bench/, so each entry stays on one line: {"name", PLACE_..., "commands"}.
+#include "front/strategies.h"
+
+#include <cstring>
+
+#include "clause/clause.h"
+#include "clause/lists.h"
+#include "core/term.h"
+
+namespace tarlo {
+
+// Quiet printing and a memory limit per process, shared by the manual strategies.
+#define QUIET                                                                                      \
+    "clear(print_kept). clear(print_new_demod). clear(print_back_demod). clear(print_back_sub). "
+#define MEM "assign(max_mem, 250000). "
+
+// clang-format off
+const strategy strategy_table[] = {
+    {"auto", PLACE_AUTO, "set(auto). " MEM},
+    {"auto2", PLACE_AUTO, "set(auto2). " MEM},
+    {"auto_w24", PLACE_AUTO, "set(auto). " MEM "assign(max_weight, 24). assign(pick_given_ratio, 3)."},
+    {"auto_w40", PLACE_AUTO, "set(auto). " MEM "assign(max_weight, 40). assign(pick_given_ratio, 8)."},
+    {"auto_ur", PLACE_AUTO, "set(auto). " MEM "set(ur_res)."},
+    {"ur", PLACE_GOAL, QUIET MEM "set(ur_res). set(unit_deletion). assign(pick_given_ratio, 4)."},
+    {"binary_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40)."},
+    {"binary_all", PLACE_ALL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 6)."},
+    {"binary_ancestor", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(ancestor_subsume). assign(pick_given_ratio, 2). assign(max_weight, 30)."},
+    {"kb_all", PLACE_ALL, QUIET MEM "set(knuth_bendix). assign(pick_given_ratio, 4)."},
+    {"kb_lrpo", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(lrpo). assign(pick_given_ratio, 4)."},
+    {"kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40)."},
+    {"auto_lrpo", PLACE_AUTO, "set(auto). " MEM "set(lrpo)."},
+};
+// clang-format on
+
+const int strategy_count = static_cast<int>(sizeof strategy_table / sizeof strategy_table[0]);
+
+problem_features empty_features(bool fof)
+{
+    problem_features f{};
+    f.fof = fof;
+    f.unit = true;
+    f.horn = true;
+    f.ground = true;
+    return f;
+}
+
+void add_clause_features(problem_features *f, const list *l)
+{
+    for (const clause *c = l->first; c; c = c->next_in_list) {
+        int n = real_literal_total(c);
+        f->clauses++;
+        if (n > f->max_literals)
+            f->max_literals = n;
+        if (n != 1)
+            f->unit = false;
+        if (!is_horn(c))
+            f->horn = false;
+        if (has_equality(c))
+            f->equality = true;
+        for (const literal *lit = c->literals; lit && f->ground; lit = lit->next)
+            if (!is_ground(lit->atom))
+                f->ground = false;
+    }
+}
+
+const char *problem_class(const problem_features &f)
+{
+    if (f.fof)
+        return f.equality ? "fof_eq" : "fof_neq";
+    if (f.equality) {
+        if (f.unit)
+            return "cnf_ueq";
+        return f.horn ? "cnf_heq" : "cnf_eq";
+    }
+    return f.horn ? "cnf_horn" : "cnf_nonhorn";
+}
+
+namespace {
+
+// Per problem class, the strategies in the order chosen from measurements over the
+// benchmark problems (bench/schedule.py); each adds proofs the earlier ones miss.
+struct class_schedule
+{
+    const char *problem_class;
+    const char *names; // separated by spaces
+};
+
+// clang-format off
+const class_schedule schedules[] = {
+    {"cnf_eq", "auto auto2 kb_binary"},
+    {"cnf_heq", "auto2 auto kb_all"},
+    {"cnf_horn", "auto auto_w24 auto2"},
+    {"cnf_nonhorn", "auto2 auto binary_goal"},
+    {"cnf_ueq", "auto kb_all kb_lrpo"},
+    {"fof_eq", "auto2 auto kb_binary"},
+    {"fof_neq", "auto auto2 binary_goal"},
+};
+// The order in which the other strategies fill spare cores.
+const char *const spare_order = "auto auto2 kb_binary binary_goal auto_w24 kb_all kb_lrpo "
+                                "auto_w40 auto_ur ur binary_all binary_ancestor auto_lrpo";
+// clang-format on
+
+// Appends the strategies named in names that are not in out yet; returns the count.
+int add_named(const char *names, const strategy **out, int n, int max)
+{
+    const char *p = names;
+    while (*p && n < max) {
+        while (*p == ' ')
+            p++;
+        const char *end = p;
+        while (*end && *end != ' ')
+            end++;
+        for (int i = 0; i < strategy_count; i++) {
+            const strategy *s = &strategy_table[i];
+            if (std::strlen(s->name) != static_cast<std::size_t>(end - p) ||
+                std::strncmp(s->name, p, static_cast<std::size_t>(end - p)) != 0)
+                continue;
+            bool seen = false;
+            for (int k = 0; k < n; k++)
+                seen = seen || out[k] == s;
+            if (!seen)
+                out[n++] = s;
+        }
+        p = end;
+    }
+    return n;
+}
+
+} // namespace
+
+int choose_schedule(const problem_features &f, int cores, const strategy **out, int max)
+{
+    const char *cls = problem_class(f);
+    int n = 0;
+    for (const class_schedule &c : schedules)
+        if (std::strcmp(c.problem_class, cls) == 0)
+            n = add_named(c.names, out, n, max);
+    if (n == 0)
+        n = add_named("auto", out, n, max);
+    // Spare cores run the other strategies; on fewer cores the class's own share the time.
+    if (cores > n)
+        n = add_named(spare_order, out, n, cores < max ? cores : max);
+    return n;
+}
+
+const strategy *find_strategy(const char *name)
+{
+    for (int i = 0; i < strategy_count; i++)
+        if (std::strcmp(strategy_table[i].name, name) == 0)
+            return &strategy_table[i];
+    return nullptr;
+}
+
+} // namespace tarlo

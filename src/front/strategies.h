@@ -1,0 +1,53 @@
+// Strategies of the portfolio and the problem features that choose among them. Owns
+// the strategy table (each a set of our own option commands and a placement of the
+// input clauses) and the schedules built from it for each class of problems.
+#pragma once
+
+#include "core/forward.h"
+
+namespace tarlo {
+
+// Where the input clauses go before the search.
+enum placement_kind {
+    PLACE_AUTO, // all in usable; the automatic mode moves what it wants to sos
+    PLACE_GOAL, // the (negated) conjecture in sos, the rest in usable; all in sos if none
+    PLACE_ALL,  // all in sos
+};
+
+struct strategy
+{
+    const char *name;
+    placement_kind placement;
+    const char *commands; // option commands of the classic language, applied before input
+};
+
+// Shape of a problem, computed from its clauses (never from its name).
+struct problem_features
+{
+    bool fof;      // read from formulas (else from clauses)
+    bool equality; // some literal is an equality
+    bool unit;     // every clause has one literal
+    bool horn;     // every clause has at most one positive literal
+    bool ground;   // no clause has a variable
+    bool has_goal; // some clause comes from the (negated) conjecture
+    int clauses;   // number of clauses
+    int max_literals;
+};
+
+// Globals
+extern const strategy strategy_table[];
+extern const int strategy_count;
+
+// Adds the clauses of l to the features (fof and has_goal are the caller's).
+void add_clause_features(problem_features *f, const list *l);
+// Features of no clause: the starting point for add_clause_features.
+problem_features empty_features(bool fof);
+// The strategy of that name, or null.
+const strategy *find_strategy(const char *name);
+// Name of the problem class the features fall in ("cnf_ueq", "fof_eq", ...).
+const char *problem_class(const problem_features &f);
+// The strategies to run for the features on that many cores, best first, at most max;
+// returns their number. Cores beyond the class's own strategies get further ones.
+int choose_schedule(const problem_features &f, int cores, const strategy **out, int max);
+
+} // namespace tarlo

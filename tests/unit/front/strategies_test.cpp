@@ -1,0 +1,127 @@
+// Problem features from clauses, the class they put a problem in, and the schedule
+// chosen for a few problem shapes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clause/clause.h"
+#include "clause/lists.h"
+#include "front/strategies.h"
+#include "unit/clause/clause_io_support.h"
+
+namespace tarlo {
+namespace {
+
+using clause_io_test::parse_clause;
+
+// Features of the clauses (each text one clause, with its period).
+problem_features features_of(const std::vector<std::string> &clauses, bool fof = false)
+{
+    list *l = get_list();
+    for (const std::string &text : clauses)
+        append_clause(l, parse_clause(text));
+    problem_features f = empty_features(fof);
+    add_clause_features(&f, l);
+    while (clause *c = first_clause(l)) {
+        remove_clause(c);
+        free_unintegrated_clause(c);
+    }
+    free_list(l);
+    return f;
+}
+
+std::string schedule_names(const problem_features &f, int cores)
+{
+    const strategy *out[64];
+    int n = choose_schedule(f, cores, out, 64);
+    std::string s;
+    for (int i = 0; i < n; i++)
+        s += (i ? " " : "") + std::string(out[i]->name);
+    return s;
+}
+
+TEST(Strategies, FeaturesAndClassesOfProblemShapes)
+{
+    struct
+    {
+        std::vector<std::string> clauses;
+        bool fof;
+        const char *cls;
+        bool unit, horn, ground, equality;
+        int max_literals;
+    } cases[] = {
+        // Condensed detachment: Horn, no equality.
+        {{"-st_p(i(x,y)) | -st_p(x) | st_p(y).", "st_p(i(x,i(y,x)))."},
+         false,
+         "cnf_horn",
+         false,
+         true,
+         false,
+         false,
+         3},
+        {{"st_p(x) | st_q(x).", "-st_p(st_a)."},
+         false,
+         "cnf_nonhorn",
+         false,
+         false,
+         false,
+         false,
+         2},
+        {{"st_f(x,st_e) = x.", "st_f(st_a,st_e) != st_a."},
+         false,
+         "cnf_ueq",
+         true,
+         true,
+         false,
+         true,
+         1},
+        {{"st_a = st_b | st_a = st_c.", "st_b != st_a."},
+         false,
+         "cnf_eq",
+         false,
+         false,
+         true,
+         true,
+         2},
+        {{"-st_p(x) | st_f(x) = x.", "st_p(st_a)."}, false, "cnf_heq", false, true, false, true, 2},
+        {{"st_p.", "-st_p | st_q."}, true, "fof_neq", false, true, true, false, 2},
+        {{"st_a = st_b."}, true, "fof_eq", true, true, true, true, 1},
+    };
+    for (const auto &c : cases) {
+        problem_features f = features_of(c.clauses, c.fof);
+        EXPECT_STREQ(problem_class(f), c.cls) << c.clauses[0];
+        EXPECT_EQ(f.unit, c.unit) << c.clauses[0];
+        EXPECT_EQ(f.horn, c.horn) << c.clauses[0];
+        EXPECT_EQ(f.ground, c.ground) << c.clauses[0];
+        EXPECT_EQ(f.equality, c.equality) << c.clauses[0];
+        EXPECT_EQ(f.max_literals, c.max_literals) << c.clauses[0];
+        EXPECT_EQ(f.clauses, static_cast<int>(c.clauses.size()));
+    }
+}
+
+TEST(Strategies, ScheduleChosenByShape)
+{
+    problem_features horn = features_of({"-st_p(i(x,y)) | -st_p(x) | st_p(y)."});
+    problem_features ueq = features_of({"st_f(x,st_e) = x."});
+    problem_features fof_eq = features_of({"st_a = st_b | st_c = st_b."}, true);
+    // One core: only the class's own strategies, which share the time.
+    EXPECT_EQ(schedule_names(horn, 1), "auto auto_w24 auto2");
+    EXPECT_EQ(schedule_names(ueq, 1), "auto kb_all kb_lrpo");
+    EXPECT_EQ(schedule_names(fof_eq, 1), "auto2 auto kb_binary");
+    // More cores: spare ones get the other strategies, none twice, at most one per core.
+    EXPECT_EQ(schedule_names(horn, 5), "auto auto_w24 auto2 kb_binary binary_goal");
+    const strategy *out[64];
+    int n = choose_schedule(horn, 64, out, 64);
+    EXPECT_EQ(n, strategy_count);
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < i; k++)
+            EXPECT_NE(out[i], out[k]);
+    // Every name in the table is found, an unknown one is not.
+    for (int i = 0; i < strategy_count; i++)
+        EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);
+    EXPECT_EQ(find_strategy("no_such_strategy"), nullptr);
+}
+
+} // namespace
+} // namespace tarlo
