@@ -52,7 +52,8 @@ run_one() {
         esac
     fi
     end=$(date +%s.%N)
-    cpu_used=$(awk '{ printf "%.2f", $1 + $2 }' "$cpu_file" 2>/dev/null)
+    # The last line: before it, time notes a non-zero exit status.
+    cpu_used=$(tail -n 1 "$cpu_file" 2>/dev/null | awk '{ printf "%.2f", $1 + $2 }')
     rm -f "$cpu_file"
     printf '%s\t%s\t%s\t%.2f\t%s\t%s\n' "$file" "$known" "${answer:-none}" \
         "$(echo "$end - $start" | bc)" "$code" "${cpu_used:--}"
@@ -69,7 +70,7 @@ echo "answers:"
 cut -f3 "$out/results.tsv" | sort | uniq -c | sort -rn
 echo "slowest wall time: $(sort -t$'\t' -k4 -rn "$out/results.tsv" | head -n 1 | cut -f1,4)"
 echo "slowest CPU time: $(sort -t$'\t' -k6 -rn "$out/results.tsv" | head -n 1 | cut -f1,6)"
-echo "over 12 s of wall time: $(awk -F'\t' '$4 > 12' "$out/results.tsv" | wc -l)"
+echo "over 12 s of wall time: $(awk -F'\t' '$4 > 12' "$out/results.tsv" | wc -l) (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "without an SZS line: $(awk -F'\t' '$3 == "none"' "$out/results.tsv" | wc -l)"
 echo "answers that contradict the known status:"
 awk -F'\t' '

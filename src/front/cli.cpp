@@ -15,6 +15,8 @@
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "formula/clausify.h"
+#include "front/portfolio.h"
+#include "front/strategies.h"
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
@@ -45,8 +47,13 @@ const char *const USAGE =
     "                       tstp (a TSTP derivation between SZS output lines)\n"
     "  --proof-graph=FILE   write the proof as a Graphviz graph to FILE\n"
     "  --input=KIND         tptp or classic: the input language, whatever the name\n"
+    "  --cores=N            run the strategies of a TPTP problem's schedule on N\n"
+    "                       processes at a time (default: all cores); the first\n"
+    "                       answer wins and names its strategy\n"
+    "  --schedule           print the problem's class and its schedule, and stop\n"
+    "  --strategy=NAME      run only that strategy of the schedule table, or\n"
     "  --strategy=TEXT      commands of our language read before a TPTP problem\n"
-    "                       instead of the automatic mode, e.g. 'set(binary_res).'\n"
+    "                       instead of the schedule, e.g. 'set(binary_res).'\n"
     "  --help               this text\n"
     "  --version            the version\n"
     "\n"
@@ -61,6 +68,11 @@ const run_request *active = nullptr;
 bool tptp_mode = false;
 std::string problem_name;
 std::FILE *classic_input = nullptr;
+// The TPTP problem to read: its path (null for standard input) and its text, if read.
+const char *tptp_path = nullptr;
+const char *tptp_source = nullptr;
+
+[[noreturn]] void refuse_problem(tptp_outcome outcome, const std::string &message);
 
 void usage_error(const std::string &message)
 {
@@ -88,6 +100,8 @@ bool read_stream(std::FILE *fp, std::string *out)
     return !std::ferror(fp);
 }
 
+} // namespace
+
 std::string problem_base_name(const char *path)
 {
     if (!path || std::strcmp(path, "-") == 0)
@@ -101,6 +115,8 @@ std::string problem_base_name(const char *path)
         p = p.substr(0, dot);
     return p;
 }
+
+namespace {
 
 bool program_on_path(const char *name)
 {
@@ -184,7 +200,7 @@ void read_tptp_items(const run_request &r)
     std::vector<int> groups[2][2]; // [formula][in sos]
     for (std::size_t i = 0; i < tptp.items.size(); i++) {
         const tptp_item &item = tptp.items[i];
-        bool in_sos = !all_usable && (item.goal || !any_goal);
+        bool in_sos = !all_usable && (r.all_in_sos || item.goal || !any_goal);
         groups[item.formula][in_sos].push_back(static_cast<int>(i));
     }
     read_item_group(groups[0][0], false, usable, "usable");
@@ -224,7 +240,7 @@ int front_exit_hook(int code)
     if (r.proof_graph_path) {
         if (!e)
             std::fprintf(stderr, "tarlo: no proof, so no proof graph was written.\n");
-        else if (!write_proof_graph(r.proof_graph_path, e))
+        else if (!write_proof_graph(r.proof_graph_part ? r.proof_graph_part : r.proof_graph_path, e))
             std::fprintf(stderr, "tarlo: cannot write the proof graph to %s: %s\n",
                          r.proof_graph_path, std::strerror(errno));
         else if (program_on_path("dot"))
@@ -240,6 +256,12 @@ int front_exit_hook(int code)
 void run_body(void *p)
 {
     const run_request &r = *static_cast<const run_request *>(p);
+    if (tptp_mode) {
+        std::string message;
+        tptp_outcome o = tptp_read(tptp_path, tptp_source, &message);
+        if (o != tptp_outcome::OK)
+            refuse_problem(o, message);
+    }
     set_stack_floor();
     install_new_handler();
     print_start_banner(r.argc, r.argv);
@@ -257,6 +279,8 @@ void run_body(void *p)
         read_input_commands(classic_input, stdout);
     }
     clock_stop(INPUT_TIME);
+    if (r.after_input)
+        r.after_input();
     apply_command_line(r);
     process_input_lists();
     apply_command_line(r);
@@ -343,7 +367,19 @@ int parse_command_line(int argc, char **argv, run_request *r)
                 return USAGE_EXIT;
             }
         } else if (key == "--strategy") {
-            r->strategy_commands = argv[i] + eq + 1;
+            if (find_strategy(argv[i] + eq + 1))
+                r->strategy_name = argv[i] + eq + 1;
+            else
+                r->strategy_commands = argv[i] + eq + 1;
+        } else if (key == "--cores") {
+            long v = limit_value(value.c_str());
+            if (v < 1) {
+                usage_error("option --cores needs a positive whole number, as in --cores=4");
+                return USAGE_EXIT;
+            }
+            r->cores = v > 1024 ? 1024 : static_cast<int>(v);
+        } else if (a == "--schedule") {
+            r->print_schedule = true;
         } else if (a.size() > 1 && a[0] == '-') {
             usage_error("unknown option " + a);
             return USAGE_EXIT;
@@ -356,6 +392,26 @@ int parse_command_line(int argc, char **argv, run_request *r)
         }
     }
     return -1;
+}
+
+bool is_tptp_request(const run_request &r)
+{
+    if (r.kind != input_kind::DETECT)
+        return r.kind == input_kind::TPTP;
+    bool from_stdin = !r.problem_path || std::strcmp(r.problem_path, "-") == 0;
+    if (r.problem_text)
+        return looks_like_tptp(r.problem_text);
+    if (from_stdin)
+        return false;
+    if (has_tptp_extension(r.problem_path))
+        return true;
+    std::string text;
+    std::FILE *fp = std::fopen(r.problem_path, "rb");
+    if (!fp)
+        return false;
+    bool ok = read_stream(fp, &text);
+    std::fclose(fp);
+    return ok && looks_like_tptp(text);
 }
 
 void run_single(const run_request &r)
@@ -391,6 +447,9 @@ void run_single(const run_request &r)
         }
     }
     tptp_mode = kind == input_kind::TPTP;
+    // Formulas of TPTP problems are clausified with definitions where distribution
+    // would multiply clauses; the classic language keeps plain distribution.
+    definitional_cnf = tptp_mode;
     if (tptp_mode) {
         std::string line = "\n% SZS status %s for " + problem_name + "\n";
         set_emergency_line(line.c_str());
@@ -401,11 +460,11 @@ void run_single(const run_request &r)
             read_stream(stdin, &text);
             have_text = true;
         }
-        std::string message;
-        tptp_outcome o = tptp_read(from_stdin ? nullptr : r.problem_path,
-                                   have_text ? text.c_str() : nullptr, &message);
-        if (o != tptp_outcome::OK)
-            refuse_problem(o, message);
+        // Read on the big stack, in run_body.
+        static std::string tptp_text;
+        tptp_text = text;
+        tptp_source = have_text ? tptp_text.c_str() : nullptr;
+        tptp_path = from_stdin ? nullptr : r.problem_path;
     } else if (have_text) {
         static std::string classic_text;
         classic_text = text;
@@ -447,6 +506,9 @@ int cli_main(int argc, char **argv)
         }
         std::fclose(fp);
     }
+    // TPTP problems without commands of their own go to the portfolio.
+    if (r.strategy_name || (!r.strategy_commands && is_tptp_request(r)))
+        run_portfolio_request(r);
     run_single(r);
 }
 

@@ -329,6 +329,27 @@ struct parser {
     lexer &lx;
     failure *f;
     bool fof;
+    int depth = 0; // nesting of terms and formulas being read
+};
+
+// Deeper nesting is refused: every level is a stack frame here and in the printers.
+constexpr int MAX_NESTING = 100000;
+
+// Counts one level of nesting for the life of the guard; false when too deep.
+struct nesting_guard {
+    parser &p;
+    explicit nesting_guard(parser &q) : p(q) { p.depth++; }
+    ~nesting_guard() { p.depth--; }
+    nesting_guard(const nesting_guard &) = delete;
+    nesting_guard &operator=(const nesting_guard &) = delete;
+    bool too_deep()
+    {
+        if (p.depth <= MAX_NESTING)
+            return false;
+        *p.f = {tptp_outcome::SYNTAX_ERROR, where(p.lx, p.lx.cur.line, p.lx.cur.column) +
+                                                "terms or formulas nested too deeply"};
+        return true;
+    }
 };
 
 // The symbol key and TPTP text of the current name token (lower word or quoted).
@@ -374,6 +395,9 @@ bool parse_arguments(parser &p, int n)
 
 int parse_term(parser &p)
 {
+    nesting_guard guard(p);
+    if (guard.too_deep())
+        return -1;
     const token &t = p.lx.cur;
     if (t.kind == tok::UPPER) {
         int n = add_node(nk::VAR, t.text);
@@ -443,6 +467,9 @@ int parse_formula(parser &p);
 
 int parse_unitary(parser &p)
 {
+    nesting_guard guard(p);
+    if (guard.too_deep())
+        return -1;
     if (is_punct(p.lx, "(")) {
         if (!next_token(p.lx, p.f))
             return -1;

@@ -679,6 +679,31 @@ std::vector<int> expect_group(history_reader &h, const char *missing)
     return g;
 }
 
+// The resolve step on the literal at i1 of s1 and the one at i2 of s2 (whose
+// variables are offset), the parents instantiated as needed. Opposite signs and
+// unifiable atoms are required; otherwise both atoms are printed and the run ends.
+proof_step *resolve_pair(proof_step *s1, int i1, proof_step *s2, int i2, const char *fails)
+{
+    const literal *l1 = literal_at(s1->cl, i1);
+    const literal *l2 = literal_at(s2->cl, i2);
+    context *c1 = get_context();
+    context *c2 = get_context();
+    c1->multiplier = 0;
+    c2->multiplier = 1;
+    trail *tr = nullptr;
+    if (l1->sign == l2->sign || !unify(l1->atom, c1, l2->atom, c2, &tr))
+        print_atoms_and_end(l1->atom, l2->atom, fails);
+    proof_step *a = instantiate_first(s1, c1);
+    proof_step *b = instantiate_second(s2, c2);
+    undo_trail(tr);
+    free_context(c1);
+    free_context(c2);
+    clause *cl = get_clause();
+    append_literals(cl, a->cl, i1, nullptr);
+    append_literals(cl, b->cl, i2, nullptr);
+    return resolve_step(a, i1, b, i2, cl);
+}
+
 void translate_resolution(clause *c)
 {
     history_reader h{c->history};
@@ -697,47 +722,16 @@ void translate_resolution(clause *c)
     const literal *l2 = literal_at(s2->cl, i2);
     if (l1->sign != 0 || l2->sign != 1)
         abnormal_end("translate_resolution: signs wrong.\n");
-    context *c1 = get_context();
-    context *c2 = get_context();
-    c1->multiplier = 0;
-    c2->multiplier = 1;
-    trail *tr = nullptr;
-    if (!unify(l1->atom, c1, l2->atom, c2, &tr))
-        print_atoms_and_end(l1->atom, l2->atom,
-                            "translate_resolution: unify fails on the preceding.\n");
-    proof_step *a = instantiate_first(s1, c1);
-    proof_step *b = instantiate_second(s2, c2);
-    undo_trail(tr);
-    free_context(c1);
-    free_context(c2);
-    clause *cl = get_clause();
-    append_literals(cl, a->cl, i1, nullptr);
-    append_literals(cl, b->cl, i2, nullptr);
-    finish_translating(c, h, resolve_step(a, i1, b, i2, cl));
+    finish_translating(
+        c, h,
+        resolve_pair(s1, i1, s2, i2, "translate_resolution: unify fails on the preceding.\n"));
 }
 
 // Resolves the literal at pos of current with the literal at spos of satellite sat;
 // the resolvent renamed when needed.
 proof_step *resolve_with(proof_step *current, int pos, proof_step *sat, int spos, const char *fails)
 {
-    const literal *l = literal_at(current->cl, pos);
-    const literal *sl = literal_at(sat->cl, spos);
-    context *c1 = get_context();
-    context *c2 = get_context();
-    c1->multiplier = 0;
-    c2->multiplier = 1;
-    trail *tr = nullptr;
-    if (l->sign == sl->sign || !unify(l->atom, c1, sl->atom, c2, &tr))
-        print_atoms_and_end(l->atom, sl->atom, fails);
-    proof_step *a = instantiate_first(current, c1);
-    proof_step *b = instantiate_second(sat, c2);
-    undo_trail(tr);
-    free_context(c1);
-    free_context(c2);
-    clause *cl = get_clause();
-    append_literals(cl, a->cl, pos, nullptr);
-    append_literals(cl, b->cl, spos, nullptr);
-    return rename_if_needed(resolve_step(a, pos, b, spos, cl));
+    return rename_if_needed(resolve_pair(current, pos, sat, spos, fails));
 }
 
 void translate_hyper(clause *c)

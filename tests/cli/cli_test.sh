@@ -225,6 +225,63 @@ signal)
         [ "$(tail -n 1 out)" = "% SZS status GaveUp for grow" ] || fail "the SZS line is not last"
     done
     ;;
+portfolio)
+    # No process of this run may outlive it: the problem files carry this name.
+    tag=portfolio_$$
+    left() {
+        sleep 0.2
+        ! pgrep -f "$tag" >/dev/null || fail "processes left behind: $(pgrep -af "$tag")"
+    }
+    problem ${tag}_uns.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|q(X)). cnf(c,negated_conjecture,~q(a)).'
+    run 0 --cores=3 ${tag}_uns.p
+    has out "% SZS status Unsatisfiable for ${tag}_uns"
+    [ "$(head -n 1 out | cut -c1-20)" = "% Winning strategy: " ] || fail "the winner is not named first"
+    left
+    # One core: the same strategy wins every time.
+    run 0 --cores=1 ${tag}_uns.p
+    head -n 1 out >first
+    for i in 1 2 3; do
+        run 0 --cores=1 ${tag}_uns.p
+        [ "$(head -n 1 out)" = "$(cat first)" ] || fail "--cores=1 chose $(head -n 1 out), before $(cat first)"
+    done
+    # One strategy of the table by name: no schedule, so no winner line.
+    run 0 --strategy=binary_goal ${tag}_uns.p
+    has out "% SZS status Unsatisfiable for ${tag}_uns"
+    lacks out "Winning strategy"
+    has out "set(binary_res)."
+    # The schedule follows the shape of the clauses.
+    run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
+    has out "% Problem class cnf_horn: cnf, no equality, Horn"
+    has out "% Schedule on 2 cores within 10 s:"
+    has out "% 1. auto ("
+    problem ${tag}_ueq.p 'cnf(a,axiom,f(X,e)=X). cnf(c,negated_conjecture,f(a,e)!=a).'
+    run 0 --schedule ${tag}_ueq.p
+    has out "% Problem class cnf_ueq: cnf, with equality, Horn, unit"
+    problem ${tag}_fof.p 'fof(a,axiom,![X]:(p(X)|q(X))). fof(c,conjecture,?[X]:(p(X)|q(X))).'
+    run 0 --schedule --cores=1 ${tag}_fof.p
+    has out "% Problem class fof_neq: fof, no equality, not Horn"
+    one=$(grep -c '^% [0-9]*\. ' out)
+    # Spare cores take further strategies, one each.
+    run 0 --schedule --cores=64 ${tag}_fof.p
+    many=$(grep -c '^% [0-9]*\. ' out)
+    [ "$one" -ge 1 ] && [ "$one" -lt "$many" ] || fail "schedules of $one and $many strategies"
+    [ "$(grep -c 'when a core is free' out)" = 0 ] || fail "strategies waiting with spare cores"
+    # A limit, then a stop signal: the answer, and nothing left running.
+    problem ${tag}_wide.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|~p(Y)|p(h(X,Y))).'
+    run 3 --cpu-limit=1 --cores=4 ${tag}_wide.p
+    has out "% SZS status Timeout for ${tag}_wide"
+    left
+    "$tarlo" --cores=4 --cpu-limit=60 ${tag}_wide.p >out 2>err </dev/null &
+    pid=$!
+    sleep 1
+    kill -TERM $pid
+    wait $pid
+    code=$?
+    [ "$code" = 143 ] || fail "SIGTERM: exit $code, expected 143"
+    has out "Search stopped by SIGTERM."
+    [ "$(tail -n 1 out)" = "% SZS status GaveUp for ${tag}_wide" ] || fail "the SZS line is not last"
+    left
+    ;;
 *)
     fail "unknown group"
     ;;

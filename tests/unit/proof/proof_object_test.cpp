@@ -63,6 +63,9 @@ TEST(ProofObject, RefusedProofsEndTheRunWithTheirMessage)
          "list(usable). -(f(c,a) = f(c,d)). end_of_list. list(sos). f(x,a) = f(b,y). "
          "end_of_list.\n",
          "build_proof_object: gL rule not allowed"},
+        {"set(linked_ur_res). set(build_proof_object).\n"
+         "list(usable). -p(x) | q(x). -q(a). end_of_list. list(sos). p(a). end_of_list.\n",
+         "build_proof_object: linked_ur_res not allowed"},
         {"set(binary_res). set(build_proof_object). set(formula_history).\n"
          "formula_list(usable). all x p(x). end_of_list. list(sos). -p(a). end_of_list.\n",
          "build_proof_object: clausify rule not allowed"},
