@@ -123,16 +123,25 @@ void setup_once()
 pid_t run_pid = 0; // the child's own process id, in the child
 
 // In the child: the end of every run. A process the run forked in turn (a strategy of
-// the portfolio) just ends with its code, as exit would, without the fuzzer's exit
-// handlers that it inherited.
+// the portfolio) ends with its code, as exit would, without the fuzzer's exit handlers
+// that it inherited.
+void merge_counters_into_shared()
+{
+    for (std::size_t i = 0; i < counter_bytes; i++)
+        shared->counters[i] = std::max(shared->counters[i], __start___sancov_cntrs[i]);
+}
+
 void child_exit(int code)
 {
-    if (getpid() != run_pid)
+    // A strategy process leaves its coverage too (concurrent updates may lose a count;
+    // it is only guidance).
+    if (getpid() != run_pid) {
+        merge_counters_into_shared();
         _exit(code);
+    }
     if (leak_check && __lsan_do_recoverable_leak_check() != 0)
         code = LEAK_EXIT;
-    if (counter_bytes)
-        std::memcpy(shared->counters, __start___sancov_cntrs, counter_bytes);
+    merge_counters_into_shared();
     shared->code = code;
     shared->exited_through_hook = 1;
     char byte = 1;
@@ -279,6 +288,7 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
         std::abort();
     }
     shared->exited_through_hook = 0;
+    std::memset(shared->counters, 0, counter_bytes);
     char stale[64];
     while (read(done_pipe[0], stale, sizeof stale) > 0) {
     }

@@ -23,6 +23,10 @@ constexpr std::initializer_list<int> CLASSIC_CODES = {0,   101, 102, 103, 104, 1
                                                       107, 108, 109, 110, 111, 112};
 constexpr std::initializer_list<int> SZS_CODES = {0, 1, 3, 4, 5, 6, 7};
 
+// Whether the input names one of the limits the targets set before it (it could lift
+// them, and a run that overran its limit could not be told from a long one).
+bool names_a_limit(const std::uint8_t *data, std::size_t size);
+
 // Forks; the child gets limits_text (may be empty), data, a newline and limits_text
 // again on standard input, standard output on /dev/null and standard error captured,
 // then calls body, which must end by exit. The child's coverage counters are copied
