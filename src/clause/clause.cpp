@@ -433,47 +433,6 @@ int is_eq_literal(const literal *l)
 
 namespace {
 
-struct literal_counts {
-    int pos = 0;
-    int neg = 0;
-    int ans = 0;
-};
-
-literal_counts walk_counts(const clause *c)
-{
-    literal_counts k;
-    for (const literal *l = c->literals; l; l = l->next) {
-        if (!is_real(l))
-            k.ans++;
-        else if (l->sign)
-            k.pos++;
-        else
-            k.neg++;
-    }
-    return k;
-}
-
-// The counts of c: from the record, or by a walk when they do not fit it. Debug
-// builds check the record against the walk.
-literal_counts counts_of(const clause *c)
-{
-    if (c->ans_lits == COUNTS_UNKNOWN)
-        return walk_counts(c);
-#ifndef NDEBUG
-    literal_counts w = walk_counts(c);
-    if (w.pos != c->pos_lits || w.neg != c->neg_lits || w.ans != c->ans_lits) {
-        std::fprintf(stderr, "literal counts of clause %d out of date: %d %d %d, walk %d %d %d\n",
-                     c->id, c->pos_lits, c->neg_lits, c->ans_lits, w.pos, w.neg, w.ans);
-        std::abort();
-    }
-#endif
-    literal_counts k;
-    k.pos = c->pos_lits;
-    k.neg = c->neg_lits;
-    k.ans = c->ans_lits;
-    return k;
-}
-
 unsigned symbol_bit(unsigned sym, unsigned salt)
 {
     // Fibonacci hashing onto bits 0..30 (bit 31 is SYMBOL_MASK_SET).
@@ -494,9 +453,33 @@ unsigned term_symbol_mask(const term *t)
 
 } // namespace
 
+literal_counts walk_literal_counts(const clause *c)
+{
+    literal_counts k{0, 0, 0};
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (!is_real(l))
+            k.ans++;
+        else if (l->sign)
+            k.pos++;
+        else
+            k.neg++;
+    }
+    return k;
+}
+
+void check_literal_counts(const clause *c)
+{
+    literal_counts w = walk_literal_counts(c);
+    if (w.pos != c->pos_lits || w.neg != c->neg_lits || w.ans != c->ans_lits) {
+        std::fprintf(stderr, "literal counts of clause %d out of date: %d %d %d, walk %d %d %d\n",
+                     c->id, c->pos_lits, c->neg_lits, c->ans_lits, w.pos, w.neg, w.ans);
+        std::abort();
+    }
+}
+
 void set_literal_counts(clause *c)
 {
-    literal_counts k = walk_counts(c);
+    literal_counts k = walk_literal_counts(c);
     if (k.pos > 0xFFFF || k.neg > 0xFFFF || k.ans >= COUNTS_UNKNOWN) {
         c->pos_lits = 0;
         c->neg_lits = 0;
@@ -531,43 +514,6 @@ void store_sub_mask(clause *c, unsigned mask)
 unsigned sub_mask_of(const literal *l)
 {
     return l->sub_mask ? l->sub_mask : symbol_mask(l->clause, true);
-}
-
-int literal_total(const clause *c)
-{
-    literal_counts k = counts_of(c);
-    return k.pos + k.neg + k.ans;
-}
-
-int real_literal_total(const clause *c)
-{
-    literal_counts k = counts_of(c);
-    return k.pos + k.neg;
-}
-
-int answer_literal_total(const clause *c)
-{
-    return counts_of(c).ans;
-}
-
-int is_unit(const clause *c)
-{
-    return real_literal_total(c) == 1;
-}
-
-int is_horn(const clause *c)
-{
-    return counts_of(c).pos < 2;
-}
-
-int is_positive(const clause *c)
-{
-    return counts_of(c).neg == 0;
-}
-
-int is_negative(const clause *c)
-{
-    return counts_of(c).pos == 0;
 }
 
 int has_equality(const clause *c)
