@@ -42,6 +42,13 @@ const char *const history_names[] = {
 int clause_id_count = 0;
 
 clause_ptr *clause_tab[CLAUSE_TAB_SIZE];
+// The last node of each bucket: ids are given in increasing order, so a new one
+// nearly always goes there.
+clause_ptr *clause_tab_last[CLAUSE_TAB_SIZE];
+// The table's clauses by positive id, for lookups without a walk. An id far beyond
+// those given so far is left to the buckets alone.
+std::vector<clause *> clause_by_id;
+bool ids_beyond_index = false;
 
 // Bucket of an id; ids are positive once numbered, but a stray one must not index
 // outside the table.
@@ -331,35 +338,66 @@ void register_clause_id(clause *c)
 
 void cl_insert_tab(clause *c)
 {
-    clause_ptr **pp = &clause_tab[bucket_of(c->id)];
-    while (*pp && (*pp)->c->id < c->id)
-        pp = &(*pp)->next;
-    if (*pp && (*pp)->c->id == c->id) {
-        print_clause(stdout, c);
-        abnormal_end("cl_insert_tab, clause already there.");
+    int b = bucket_of(c->id);
+    clause_ptr **pp = &clause_tab[b];
+    clause_ptr *last = clause_tab_last[b];
+    if (last && last->c->id < c->id) {
+        pp = &last->next;
+    } else {
+        while (*pp && (*pp)->c->id < c->id)
+            pp = &(*pp)->next;
+        if (*pp && (*pp)->c->id == c->id) {
+            print_clause(stdout, c);
+            abnormal_end("cl_insert_tab, clause already there.");
+        }
     }
     clause_ptr *p = get_clause_ptr();
     p->c = c;
     p->next = *pp;
     *pp = p;
+    if (!p->next)
+        clause_tab_last[b] = p;
+    if (c->id > 0) {
+        std::size_t i = static_cast<std::size_t>(c->id);
+        if (i >= clause_by_id.size() && i < 2 * clause_by_id.size() + 65536)
+            clause_by_id.resize(i + i / 2 + 1024, nullptr);
+        if (i < clause_by_id.size())
+            clause_by_id[i] = c;
+        else
+            ids_beyond_index = true;
+    }
 }
 
 void cl_delete_tab(clause *c)
 {
-    clause_ptr **pp = &clause_tab[bucket_of(c->id)];
-    while (*pp && (*pp)->c->id < c->id)
+    int b = bucket_of(c->id);
+    clause_ptr **pp = &clause_tab[b];
+    clause_ptr *prev = nullptr;
+    while (*pp && (*pp)->c->id < c->id) {
+        prev = *pp;
         pp = &(*pp)->next;
+    }
     if (!*pp || (*pp)->c->id != c->id) {
         print_clause(stdout, c);
         abnormal_end("cl_delete_tab, clause not found.");
     }
     clause_ptr *p = *pp;
     *pp = p->next;
+    if (clause_tab_last[b] == p)
+        clause_tab_last[b] = prev;
     free_clause_ptr(p);
+    std::size_t i = static_cast<std::size_t>(c->id);
+    if (c->id > 0 && i < clause_by_id.size())
+        clause_by_id[i] = nullptr;
 }
 
 clause *find_clause(int id)
 {
+    std::size_t i = static_cast<std::size_t>(id);
+    if (id > 0 && i < clause_by_id.size() && (clause_by_id[i] || !ids_beyond_index))
+        return clause_by_id[i];
+    if (id > 0 && !ids_beyond_index)
+        return nullptr;
     const clause_ptr *p = clause_tab[bucket_of(id)];
     while (p && p->c->id < id)
         p = p->next;
