@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Builds the per-class schedules from strategy measurements and says what each adds.
 
-    bench/schedule.py [results.tsv ...] [--markdown]
+    bench/schedule.py [results.tsv ...] [--markdown] [--min-gain N]
 
 Reads the rows written by bench/measure.py. For each problem class, strategies are
 ordered greedily: first the one with the most proofs, then each time the one that
 adds the most proofs not yet found, until none adds anything. Prints, per class,
 each strategy's proofs alone, what it adds in that order, and the running total;
-then the schedule lines for src/front/strategies.cpp. Proofs of problems whose
+then the schedule lines for src/front/strategies.cpp: a class keeps the strategies
+that add at least N proofs (default 2; one core splits its time among them), and the
+order for spare cores is the same greedy choice over all problems. Proofs of problems whose
 known status is Satisfiable or CounterSatisfiable are reported as unsound.
 """
 import collections
@@ -28,8 +30,14 @@ def load(paths):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith("--")]
-    markdown = "--markdown" in sys.argv
+    argv = sys.argv[1:]
+    min_gain = 2
+    if "--min-gain" in argv:
+        k = argv.index("--min-gain")
+        min_gain = int(argv[k + 1])
+        del argv[k:k + 2]
+    args = [a for a in argv if not a.startswith("--")]
+    markdown = "--markdown" in argv
     rows = load(args or ["bench/results/strategies.tsv"])
     proved = collections.defaultdict(lambda: collections.defaultdict(set))
     problems = collections.defaultdict(set)
@@ -58,7 +66,8 @@ def main():
             got |= left[best]
             order.append((best, len(proved[cls][best]), gain, len(got)))
             del left[best]
-        schedules[cls] = [s for s, *_ in order]
+        schedules[cls] = [s for i, (s, alone, gain, total) in enumerate(order)
+                          if i == 0 or gain >= min_gain]
         for i, (s, alone, gain, total) in enumerate(order):
             name = cls if i == 0 else ""
             size = str(len(problems[cls])) if i == 0 else ""
@@ -71,6 +80,20 @@ def main():
     print()
     for cls in sorted(schedules):
         print('    {"%s", "%s"},' % (cls, " ".join(schedules[cls])))
+    # Spare cores: greedily over all problems.
+    every = collections.defaultdict(set)
+    for cls in proved:
+        for st, ps in proved[cls].items():
+            every[st] |= ps
+    for problem, form, status, cls, st, result, secs in rows:
+        every.setdefault(st, set())
+    got, spare = set(), []
+    left = dict(every)
+    while left:
+        best = max(sorted(left), key=lambda k: (len(left[k] - got), len(left[k])))
+        got |= left.pop(best)
+        spare.append(best)
+    print('spare order: "%s"' % " ".join(spare))
     print()
     print("unsound proofs: %d" % len(unsound))
     for u in unsound:

@@ -1,8 +1,7 @@
-// The tarlo executable: runs the prover on a thread with a large stack, so that deep
-// terms cannot overflow it.
-#include "search/loop.h"
+// The tarlo executable: the command line decides the run (see front/cli.h).
+#include "front/cli.h"
 
 int main(int argc, char **argv)
 {
-    return tarlo::run_on_big_stack(argc, argv);
+    return tarlo::cli_main(argc, argv);
 }

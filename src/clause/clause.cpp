@@ -16,12 +16,12 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "options/options.h"
+#include "search/limits.h"
 #include "search/stop.h"
 #include "simplify/weight.h"
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 

@@ -55,8 +55,6 @@ constexpr unsigned char MOVE_TO_USABLE_MARK = 1;
 
 // Buckets of the clause table.
 constexpr int CLAUSE_TAB_SIZE = 1000;
-// Real literals of a subsumer that the callers of clause_subsumes accept.
-constexpr int MAX_LITS = 100;
 
 struct clause {
     int_ptr *history;        // parent ids and rule codes; empty for input clauses

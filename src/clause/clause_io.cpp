@@ -1,7 +1,11 @@
 // Clause input and output.
 #include "clause/clause_io.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "clause/clause.h"
 #include "clause/integrate.h"
@@ -110,6 +114,59 @@ int finish_clause(clause *c, const term *input, std::FILE *fp_out)
     return 1;
 }
 
+// Whether a variable's name reads like a word (four or more letters, as "zero" or
+// "west"): such a name occurring once is likely meant as a constant.
+bool word_like_variable_name(const char *name)
+{
+    int n = 0;
+    for (const char *p = name; *p; p++, n++)
+        if (*p < 'a' || *p > 'z')
+            return false;
+    return n >= 4;
+}
+
+// A note on standard error, once per name, for each word-like variable that occurs
+// once in the clause: names starting with u to z are variables, which trips users.
+void warn_word_like_variables(const clause *c, const term *input)
+{
+    static std::vector<int> warned;
+    if (flag(PROLOG_STYLE_VARIABLES))
+        return;
+    std::vector<std::pair<int, int>> seen; // name, occurrences
+    std::vector<const term *> stack;
+    for (const literal *l = c->literals; l; l = l->next)
+        stack.push_back(l->atom);
+    while (!stack.empty()) {
+        const term *t = stack.back();
+        stack.pop_back();
+        if (t->kind == VARIABLE) {
+            bool found = false;
+            for (auto &[sym, count] : seen)
+                if (sym == t->sym_num) {
+                    count++;
+                    found = true;
+                }
+            if (!found)
+                seen.emplace_back(t->sym_num, 1);
+        }
+        for (const rel *r = t->first_arg; r; r = r->next_arg)
+            stack.push_back(r->arg);
+    }
+    for (const auto &[sym, count] : seen) {
+        const char *name = symbol_name(sym);
+        if (count != 1 || !name || !word_like_variable_name(name) ||
+            std::find(warned.begin(), warned.end(), sym) != warned.end())
+            continue;
+        warned.push_back(sym);
+        std::fprintf(stderr,
+                     "WARNING, %s is a variable (names starting with u to z are variables; "
+                     "set(prolog_style_variables) or another name makes it a constant): ",
+                     name);
+        print_term(stderr, input);
+        std::fprintf(stderr, ".\n");
+    }
+}
+
 clause *read_ordinary_clause(std::FILE *fp, int *ok, std::FILE *fp_out)
 {
     int rc;
@@ -142,6 +199,7 @@ clause *read_ordinary_clause(std::FILE *fp, int *ok, std::FILE *fp_out)
         *ok = 0;
         return nullptr;
     }
+    warn_word_like_variables(c, t);
     zap_term(t);
     return c;
 }
@@ -386,8 +444,10 @@ list *read_clause_list(std::FILE *fp, int *errors, std::FILE *fp_out)
             (*errors)++;
             continue;
         }
-        if (!c)
+        if (!c) {
+            missing_end_of_list_warning();
             break;
+        }
         if (is_end_of_list_clause(c)) {
             free_unintegrated_clause(c);
             break;

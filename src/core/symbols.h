@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/forward.h"
 
@@ -47,6 +48,10 @@ int new_sym_num();
 sym_ent *add_symbol(const char *name, int arity);
 // The number of (name, arity), created if new, with the multiple-arity and $ warnings.
 int find_or_add_symbol(const char *name, int arity);
+// Symbol numbers new_sym_num can still give out.
+int symbols_left();
+// 1 if (name, arity) is in the table.
+int symbol_known(const char *name, int arity);
 // Name of symbol n, or "" when there is none.
 const char *symbol_name(int n);
 // Arity of symbol n, or -1 when there is none.
@@ -70,13 +75,25 @@ void declare_builtin_symbols();
 // Calls f(entry) for every entry, buckets 0..49, each front to back.
 template <typename F> void for_each_symbol(F f);
 
+// Calls f(entry) for every entry with this (cut) name, in no fixed order.
+template <typename F> void for_each_symbol_named(const char *name, F f);
+
 // Table walk support for for_each_symbol.
 sym_ent *symbol_bucket(int b);
+// The chain of the name index that entries with this (cut) name are on.
+sym_ent *name_chain(const char *name);
 
 template <typename F> void for_each_symbol(F f)
 {
     for (int b = 0; b < SYM_TAB_SIZE; b++)
         for (sym_ent *p = symbol_bucket(b); p; p = p->next)
+            f(p);
+}
+
+template <typename F> void for_each_symbol_named(const char *name, F f)
+{
+    for (sym_ent *p = name_chain(name); p; p = p->hash_next)
+        if (std::strcmp(p->name, name) == 0)
             f(p);
 }
 

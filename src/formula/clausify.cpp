@@ -926,10 +926,12 @@ list *clausify(formula *f)
     return cnf_to_clauses(f);
 }
 
+void (*clausify_watch)(int formula_position, const clause *c) = nullptr;
+
 list *clausify_formula_list(formula_ptr *p)
 {
     list *result = get_list();
-    while (p) {
+    for (int position = 0; p; position++) {
         formula *f = p->formula;
         formula_ptr *next = p->next;
         free_formula_ptr(p);
@@ -962,6 +964,8 @@ list *clausify_formula_list(formula_ptr *p)
                 code->next = parent;
                 c->history = code;
             }
+            if (clausify_watch)
+                clausify_watch(position, c);
             append_clause(result, c);
         }
         free_list(part);

@@ -29,6 +29,10 @@ extern int definition_count;
 // nodes are consumed. With formula_history each formula is also kept as a hidden
 // numbered clause and its clauses get the history [clausify, that id].
 list *clausify_formula_list(formula_ptr *p);
+// Globals
+// When set, clausify_formula_list calls it for every clause it makes, with the
+// position (0, 1, ...) of the clause's formula in the list.
+extern void (*clausify_watch)(int formula_position, const clause *c);
 // The clauses of one formula, in a new list; f is consumed.
 list *clausify(formula *f);
 

@@ -10,11 +10,16 @@
 #include <ctime>
 #include <fcntl.h>
 #include <iterator>
+#include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "clause/lists.h"
+#include "front/cli.h"
+#include "front/szs.h"
+#include "front/tptp_reader.h"
 #include "search/loop.h"
 
 namespace tarlo {
@@ -23,18 +28,26 @@ namespace {
 
 constexpr int MAX_CHILDREN = 256;
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// How long children told to stop may take to write their last report.
+constexpr double STOP_GRACE_SECONDS = 2.0;
 
-struct child_slot
+enum run_state { WAITING, RUNNING, ENDED, STOPPED };
+
+// One strategy of the schedule, by its position.
+struct run_record
 {
-    pid_t pid; // 0 when free
-    const strategy *s;
+    run_state state;
+    pid_t pid;
     int out_fd; // captured standard output
     int err_fd; // captured standard error
+    int code;   // exit code once ended
     double deadline;
 };
 
-child_slot children[MAX_CHILDREN];
-volatile sig_atomic_t child_pids[MAX_CHILDREN]; // read by the signal handler
+run_record runs[MAX_CHILDREN];
+// Pids of running children, for the signal handler.
+volatile sig_atomic_t child_pids[MAX_CHILDREN];
+volatile sig_atomic_t stop_signal = 0;
 struct sigaction saved_actions[std::size(STOP_SIGNALS)];
 
 double now_seconds()
@@ -44,39 +57,20 @@ double now_seconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// Stops every running child and its group; only async-signal-safe calls.
-void stop_all_children()
-{
-    for (int i = 0; i < MAX_CHILDREN; i++) {
-        pid_t pid = child_pids[i];
-        if (pid > 0)
-            kill(-pid, SIGKILL);
-    }
-    for (int i = 0; i < MAX_CHILDREN; i++) {
-        pid_t pid = child_pids[i];
-        if (pid > 0) {
-            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-            }
-            child_pids[i] = 0;
-        }
-    }
-}
-
+// The loop sees the flag within a few milliseconds and stops the children in order.
 void on_stop_signal(int sig)
 {
-    stop_all_children();
-    signal(sig, SIG_DFL);
-    raise(sig);
+    if (!stop_signal)
+        stop_signal = sig;
 }
 
 void install_handlers()
 {
+    stop_signal = 0;
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); i++) {
         struct sigaction sa = {};
         sa.sa_handler = on_stop_signal;
         sigemptyset(&sa.sa_mask);
-        for (int s : STOP_SIGNALS)
-            sigaddset(&sa.sa_mask, s);
         sigaction(STOP_SIGNALS[i], &sa, &saved_actions[i]);
     }
 }
@@ -99,29 +93,39 @@ int capture_fd(const char *name)
     return fd;
 }
 
-void close_slot(child_slot &c)
+void close_fds(run_record &r)
 {
-    if (c.out_fd >= 0)
-        close(c.out_fd);
-    if (c.err_fd >= 0)
-        close(c.err_fd);
-    c = child_slot{0, nullptr, -1, -1, 0};
+    if (r.out_fd >= 0)
+        close(r.out_fd);
+    if (r.err_fd >= 0)
+        close(r.err_fd);
+    r.out_fd = r.err_fd = -1;
 }
 
+void reap(int i, int status)
+{
+    run_record &r = runs[i];
+    child_pids[i] = 0;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    kill(-r.pid, SIGKILL); // anything it left behind
+}
+
+// Kills child i and its group at once and reaps it.
 void stop_child(int i)
 {
-    child_slot &c = children[i];
-    kill(-c.pid, SIGKILL);
-    while (waitpid(c.pid, nullptr, 0) < 0 && errno == EINTR) {
+    run_record &r = runs[i];
+    kill(-r.pid, SIGKILL);
+    int status = 0;
+    while (waitpid(r.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    child_pids[i] = 0;
-    close_slot(c);
+    reap(i, status);
+    r.state = STOPPED;
 }
 
 void copy_fd(int fd, std::FILE *to)
 {
     std::fflush(to);
-    if (lseek(fd, 0, SEEK_SET) < 0)
+    if (fd < 0 || lseek(fd, 0, SEEK_SET) < 0)
         return;
     char buf[1 << 16];
     ssize_t n;
@@ -138,44 +142,74 @@ void copy_fd(int fd, std::FILE *to)
     if (getppid() != parent)
         _exit(127); // the parent is already gone
     restore_handlers();
-    std::fflush(nullptr);
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     run(s, seconds, data);
     _exit(127); // a runner must not return
 }
 
-int start_child(const strategy *s, double seconds, double started_at, strategy_runner run,
-                void *data)
+bool start_child(int i, const strategy *s, double seconds, double started_at, strategy_runner run,
+                 void *data)
 {
-    int i = 0;
-    while (i < MAX_CHILDREN && children[i].pid)
-        i++;
-    if (i == MAX_CHILDREN)
-        return -1;
-    int out_fd = capture_fd("tarlo-out");
-    int err_fd = capture_fd("tarlo-err");
-    if (out_fd < 0 || err_fd < 0) {
-        if (out_fd >= 0)
-            close(out_fd);
-        if (err_fd >= 0)
-            close(err_fd);
-        return -1;
+    run_record &r = runs[i];
+    r.out_fd = capture_fd("tarlo-out");
+    r.err_fd = capture_fd("tarlo-err");
+    if (r.out_fd < 0 || r.err_fd < 0) {
+        close_fds(r);
+        return false;
     }
     std::fflush(nullptr);
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
-        close(out_fd);
-        close(err_fd);
-        return -1;
+        close_fds(r);
+        return false;
     }
     if (pid == 0)
-        child_body(s, seconds, run, data, out_fd, err_fd, parent);
-    setpgid(pid, pid); // also here, so a kill right away finds the group
-    children[i] = child_slot{pid, s, out_fd, err_fd, started_at + seconds};
+        child_body(s, seconds, run, data, r.out_fd, r.err_fd, parent);
+    setpgid(pid, pid); // also here, so that a kill right away finds the group
+    r.pid = pid;
+    r.state = RUNNING;
+    r.deadline = started_at + seconds;
     child_pids[i] = pid;
-    return i;
+    return true;
+}
+
+// Passes the stop signal on to the running children (they write their last report),
+// waits a little, then kills what is left. Returns the lowest position that was running.
+int stop_running_gently(int n, int sig)
+{
+    int first = -1;
+    for (int i = 0; i < n; i++)
+        if (runs[i].state == RUNNING) {
+            kill(-runs[i].pid, sig);
+            if (first < 0)
+                first = i;
+        }
+    double until = now_seconds() + STOP_GRACE_SECONDS;
+    for (;;) {
+        bool any = false;
+        for (int i = 0; i < n; i++) {
+            if (runs[i].state != RUNNING)
+                continue;
+            int status;
+            pid_t p = waitpid(runs[i].pid, &status, WNOHANG);
+            if (p == runs[i].pid) {
+                reap(i, status);
+                runs[i].state = STOPPED;
+            } else {
+                any = true;
+            }
+        }
+        if (!any || now_seconds() >= until)
+            break;
+        timespec nap = {0, 2000000};
+        nanosleep(&nap, nullptr);
+    }
+    for (int i = 0; i < n; i++)
+        if (runs[i].state == RUNNING)
+            stop_child(i);
+    return first;
 }
 
 // Writes all of text to fd.
@@ -231,20 +265,25 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
                                 std::FILE *out, std::FILE *err)
 {
     portfolio_outcome r;
-    int cores = ps.cores < 1 ? 1 : (ps.cores > MAX_CHILDREN ? MAX_CHILDREN : ps.cores);
-    for (auto &c : children)
-        c = child_slot{0, nullptr, -1, -1, 0};
+    if (n > MAX_CHILDREN)
+        n = MAX_CHILDREN;
+    int cores = ps.cores < 1 ? 1 : ps.cores;
+    for (int i = 0; i < n; i++) {
+        runs[i] = run_record{WAITING, 0, -1, -1, 0, 0};
+        child_pids[i] = 0;
+    }
     install_handlers();
     const double start = now_seconds();
     const double end = start + ps.seconds;
     int next = 0;
     int running = 0;
     int winner = -1;
-    while (winner < 0) {
+    bool limited = false; // some strategy was stopped by its share or the run's end
+    while (winner < 0 && !stop_signal) {
         double t = now_seconds();
         while (running < cores && next < n && end - t > 0.01) {
             double share = time_share(end - t, n - next, running, cores);
-            if (start_child(schedule[next], share, t, run, data) < 0)
+            if (!start_child(next, schedule[next], share, t, run, data))
                 break;
             next++;
             running++;
@@ -252,56 +291,271 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
         }
         if (running == 0)
             break;
-        // Ended children: a proof wins, anything else frees its core.
+        // Ended children: an answer wins, anything else frees its core.
         int status;
         pid_t pid;
         while (winner < 0 && (pid = waitpid(-1, &status, WNOHANG)) > 0) {
-            for (int i = 0; i < MAX_CHILDREN; i++) {
-                if (children[i].pid != pid)
+            for (int i = 0; i < n; i++) {
+                if (runs[i].state != RUNNING || runs[i].pid != pid)
                     continue;
-                child_pids[i] = 0;
-                int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                r.exit_code = code;
+                reap(i, status);
+                runs[i].state = ENDED;
                 running--;
-                if (code == ps.proof_exit_code) {
+                if (runs[i].code == ps.proof_exit_code)
                     winner = i;
-                } else {
-                    kill(-pid, SIGKILL); // anything it left behind
-                    close_slot(children[i]);
-                }
                 break;
             }
         }
-        if (winner >= 0)
+        if (winner >= 0 || stop_signal)
             break;
         t = now_seconds();
         if (t >= end) {
             r.timed_out = true;
             break;
         }
-        for (int i = 0; i < MAX_CHILDREN; i++)
-            if (children[i].pid && t >= children[i].deadline + 0.05) {
+        for (int i = 0; i < n; i++)
+            if (runs[i].state == RUNNING && t >= runs[i].deadline + 0.05) {
                 stop_child(i);
+                limited = true;
                 running--;
             }
         timespec nap = {0, 2000000};
         nanosleep(&nap, nullptr);
     }
-    // Stop the others at once, then show the winner.
-    for (int i = 0; i < MAX_CHILDREN; i++)
-        if (children[i].pid && i != winner)
-            stop_child(i);
+    // What to show: the winner; after a stop signal, the first strategy that was
+    // running (stopped gently, so it wrote its report); when every strategy ended by
+    // itself, the first one.
+    int shown = winner;
+    if (stop_signal) {
+        r.stop_signal = stop_signal;
+        shown = stop_running_gently(n, stop_signal);
+    } else {
+        for (int i = 0; i < n; i++)
+            if (runs[i].state == RUNNING) {
+                stop_child(i);
+                limited = true;
+            }
+        if (r.timed_out)
+            limited = true;
+        if (winner < 0 && !limited && next == n && n > 0)
+            shown = 0;
+    }
     restore_handlers();
     if (winner >= 0) {
-        child_slot &w = children[winner];
-        kill(-w.pid, SIGKILL); // the winner's group is done too
-        r.winner = w.s;
-        std::fprintf(out, "%% Proof found by strategy %s\n", w.s->name);
-        copy_fd(w.out_fd, out);
-        copy_fd(w.err_fd, err);
-        close_slot(w);
+        r.winner = schedule[winner];
+        std::fprintf(out, "%% Winning strategy: %s\n", r.winner->name);
     }
+    r.timed_out = r.timed_out || (winner < 0 && limited);
+    if (shown >= 0) {
+        r.exit_code = runs[shown].code;
+        r.shown = schedule[shown];
+        copy_fd(runs[shown].out_fd, out);
+        copy_fd(runs[shown].err_fd, err);
+    }
+    for (int i = 0; i < n; i++)
+        close_fds(runs[i]);
     return r;
+}
+
+namespace {
+
+// --- the command line's portfolio ---
+
+// Where the feature scan writes its result.
+int scout_fd = -1;
+
+struct scout_report
+{
+    int ok;
+    problem_features features;
+};
+
+// After the scan's input is read: the features of its clauses to the parent.
+void report_features()
+{
+    scout_report rep{1, empty_features(false)};
+    for (const tptp_item &item : tptp.items) {
+        rep.features.fof = rep.features.fof || item.formula;
+        rep.features.has_goal = rep.features.has_goal || item.goal;
+    }
+    add_clause_features(&rep.features, usable);
+    add_clause_features(&rep.features, sos);
+    write_all(scout_fd, reinterpret_cast<const char *>(&rep), sizeof rep);
+    _exit(0);
+}
+
+// Reads the problem in a child of its own (our reading and clausification leave state
+// behind) and returns its features; false when it cannot be read.
+bool scan_features(const run_request &r, problem_features *f)
+{
+    int p[2];
+    if (pipe(p) != 0)
+        return false;
+    std::fflush(nullptr);
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(p[0]);
+        close(p[1]);
+        return false;
+    }
+    if (pid == 0) {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        close(p[0]);
+        scout_fd = p[1];
+        int null_fd = open("/dev/null", O_WRONLY);
+        if (null_fd >= 0) {
+            dup2(null_fd, STDOUT_FILENO);
+            dup2(null_fd, STDERR_FILENO);
+        }
+        run_request q = r;
+        q.strategy_commands = "set(auto).";
+        q.all_in_sos = false;
+        q.proof_graph_path = nullptr;
+        q.after_input = report_features;
+        run_single(q);
+    }
+    close(p[1]);
+    scout_report rep{};
+    std::size_t got = 0;
+    while (got < sizeof rep) {
+        ssize_t k = read(p[0], reinterpret_cast<char *>(&rep) + got, sizeof rep - got);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        got += static_cast<std::size_t>(k);
+    }
+    close(p[0]);
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    if (got != sizeof rep || !rep.ok)
+        return false;
+    *f = rep.features;
+    return true;
+}
+
+std::string graph_part_path(const char *path, const strategy *s)
+{
+    return std::string(path) + "." + s->name + ".part";
+}
+
+// One strategy on the request's problem, in this process.
+[[noreturn]] void run_tptp_strategy(const strategy *s, double seconds, void *data)
+{
+    run_request q = *static_cast<const run_request *>(data);
+    q.strategy_commands = s->commands;
+    q.all_in_sos = s->placement == PLACE_ALL;
+    if (seconds < 1e8) {
+        long whole = static_cast<long>(seconds);
+        if (whole < 1)
+            whole = 1;
+        if (q.limits.cpu_seconds < 0 || whole < q.limits.cpu_seconds)
+            q.limits.cpu_seconds = whole;
+    }
+    static std::string part;
+    if (q.proof_graph_path) {
+        part = graph_part_path(q.proof_graph_path, s);
+        q.proof_graph_part = part.c_str();
+    }
+    run_single(q);
+}
+
+void print_schedule(const problem_features &f, bool scanned, const strategy *const *schedule, int n,
+                    int cores, double limit)
+{
+    if (scanned)
+        std::printf("%% Problem class %s: %s, %s equality, %sHorn, %sunit, %sground, %d "
+                    "clauses, at most %d literals, %s goal\n",
+                    problem_class(f), f.fof ? "fof" : "cnf", f.equality ? "with" : "no",
+                    f.horn ? "" : "not ", f.unit ? "" : "not ", f.ground ? "" : "not ", f.clauses,
+                    f.max_literals, f.has_goal ? "a" : "no");
+    std::printf("%% Schedule on %d core%s", cores, cores == 1 ? "" : "s");
+    if (limit < 1e8)
+        std::printf(" within %g s", limit);
+    std::printf(":\n");
+    for (int i = 0; i < n; i++) {
+        std::printf("%% %d. %s", i + 1, schedule[i]->name);
+        if (i < cores && limit < 1e8)
+            std::printf(" (%.2f s)", time_share(limit, n - i, i, cores));
+        else if (i >= cores)
+            std::printf(" (when a core is free)");
+        std::printf(": %s\n", schedule[i]->commands);
+    }
+}
+
+} // namespace
+
+void run_portfolio_request(const run_request &given)
+{
+    static run_request r;
+    r = given;
+    static std::string text;
+    bool from_stdin = !r.problem_path || std::strcmp(r.problem_path, "-") == 0;
+    if (from_stdin && !r.problem_text) {
+        // Every process reads the problem: read standard input once, here.
+        char buf[1 << 16];
+        std::size_t k;
+        while ((k = std::fread(buf, 1, sizeof buf, stdin)) > 0)
+            text.append(buf, k);
+        r.problem_text = text.c_str();
+    }
+    double limit = 1e9;
+    if (r.limits.cpu_seconds > 0)
+        limit = static_cast<double>(r.limits.cpu_seconds);
+    if (r.limits.wall_seconds > 0 && static_cast<double>(r.limits.wall_seconds) < limit)
+        limit = static_cast<double>(r.limits.wall_seconds);
+    int cores = r.cores > 0 ? r.cores : available_cores();
+    const strategy *schedule[64];
+    int n = 0;
+    problem_features f = empty_features(false);
+    bool scanned = false;
+    if (r.strategy_name) {
+        schedule[n++] = find_strategy(r.strategy_name);
+    } else {
+        scanned = scan_features(r, &f);
+        if (!scanned && !r.print_schedule)
+            run_single(r); // reports why the problem cannot be read
+        n = scanned ? choose_schedule(f, cores, schedule, 64) : 0;
+        if (!scanned)
+            schedule[n++] = find_strategy("auto");
+    }
+    if (r.print_schedule) {
+        print_schedule(f, scanned, schedule, n, cores, limit);
+        std::fflush(stdout);
+        std::exit(0);
+    }
+    if (r.strategy_name)
+        run_tptp_strategy(schedule[0], limit, &r);
+    portfolio_settings ps;
+    ps.cores = cores;
+    ps.seconds = limit;
+    ps.proof_exit_code = SZS_SOLUTION_EXIT;
+    portfolio_outcome o = run_portfolio(schedule, n, ps, run_tptp_strategy, &r, stdout, stderr);
+    if (r.proof_graph_path) {
+        for (int i = 0; i < n; i++) {
+            std::string part = graph_part_path(r.proof_graph_path, schedule[i]);
+            if (schedule[i] == o.winner)
+                std::rename(part.c_str(), r.proof_graph_path);
+            else
+                std::remove(part.c_str());
+        }
+    }
+    std::fflush(nullptr);
+    if (o.stop_signal) {
+        signal(o.stop_signal, SIG_DFL);
+        raise(o.stop_signal);
+    }
+    if (o.shown)
+        std::exit(o.exit_code);
+    szs_status s = o.timed_out ? szs_status::TIMEOUT : szs_status::GAVE_UP;
+    print_szs_status(stdout, s, problem_base_name(r.problem_path).c_str());
+    std::fflush(stdout);
+    std::exit(szs_exit_code(s));
 }
 
 } // namespace tarlo

@@ -1,7 +1,6 @@
 // The strategy portfolio: strategies run in forked processes over the cores, each with
-// its share of the time limit; the first proof wins and every other process is stopped
-// at once. Owns the table of running children, which the signal handlers use to stop
-// them when the portfolio itself is told to stop.
+// its share of the time limit; the first answer wins and every other process is stopped
+// at once. Owns the records of the running children and the stop-signal flag.
 #pragma once
 
 #include <cstdio>
@@ -10,11 +9,13 @@
 
 namespace tarlo {
 
+struct run_request;
+
 struct portfolio_settings
 {
     int cores = 1;             // processes at a time
     double seconds = 10;       // wall time of the whole run
-    int proof_exit_code = 103; // how a child says it found a proof
+    int proof_exit_code = 103; // how a child says it found an answer
 };
 
 // Runs strategy s in this (child) process with a time share of seconds; never returns.
@@ -22,9 +23,11 @@ using strategy_runner = void (*)(const strategy *s, double seconds, void *data);
 
 struct portfolio_outcome
 {
-    const strategy *winner = nullptr; // null when no strategy found a proof
-    int exit_code = 0;                // the winner's exit code, or the last child's
-    bool timed_out = false;           // the whole run's time was used up
+    const strategy *winner = nullptr; // null when no strategy found an answer
+    const strategy *shown = nullptr;  // whose output was copied, or null
+    int exit_code = 0;                // the exit code of the one shown
+    bool timed_out = false;           // no answer, and some strategy ran out of time
+    int stop_signal = 0;              // the stop signal that ended the run, or 0
     int started = 0;                  // number of children started
 };
 
@@ -38,12 +41,21 @@ int available_cores();
 // The time share of a strategy started when left seconds remain, with waiting strategies
 // not yet started (this one included) and running others on the given cores.
 double time_share(double left, int waiting, int running, int cores);
-// Runs the n strategies of the schedule in order, at most ps.cores at a time. The
-// winner's standard output is copied to out after a line naming it, its standard
-// error to err; the outputs of the others are dropped. Every child is stopped and
-// reaped before this returns.
+// Runs the n strategies of the schedule in order, at most ps.cores at a time, each
+// stopped at its time share. The first child that ends with ps.proof_exit_code wins:
+// its standard output is copied to out after a line naming it, its standard error to
+// err. Without a winner, the output of the first strategy is shown when all of them
+// ended by themselves; after a stop signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) the
+// running children are asked to stop, and the output of the first of them is shown;
+// the caller then ends with that signal. Every child is stopped and reaped before
+// this returns.
 portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
                                 const portfolio_settings &ps, strategy_runner run, void *data,
                                 std::FILE *out, std::FILE *err);
+
+// The command line's run of a TPTP problem: the features of its clauses choose the
+// schedule (or the one strategy asked for), which runs over the cores within the
+// command-line limit; prints the winner's transcript and ends with its exit code.
+[[noreturn]] void run_portfolio_request(const run_request &r);
 
 } // namespace tarlo

@@ -88,17 +88,17 @@ struct class_schedule
 
 // clang-format off
 const class_schedule schedules[] = {
-    {"cnf_eq", "auto auto2 kb_binary"},
-    {"cnf_heq", "auto2 auto kb_all"},
-    {"cnf_horn", "auto auto_w24 auto2"},
-    {"cnf_nonhorn", "auto2 auto binary_goal"},
-    {"cnf_ueq", "auto kb_all kb_lrpo"},
-    {"fof_eq", "auto2 auto kb_binary"},
-    {"fof_neq", "auto auto2 binary_goal"},
+    {"cnf_eq", "auto"},
+    {"cnf_heq", "auto"},
+    {"cnf_horn", "auto auto_ur auto_w40"},
+    {"cnf_nonhorn", "auto2 binary_ancestor"},
+    {"cnf_ueq", "auto"},
+    {"fof_eq", "auto2 kb_binary binary_goal"},
+    {"fof_neq", "auto binary_ancestor"},
 };
 // The order in which the other strategies fill spare cores.
-const char *const spare_order = "auto auto2 kb_binary binary_goal auto_w24 kb_all kb_lrpo "
-                                "auto_w40 auto_ur ur binary_all binary_ancestor auto_lrpo";
+const char *const spare_order = "auto2 binary_goal auto auto_w40 kb_binary auto_ur auto_w24 "
+                                "binary_ancestor binary_all ur auto_lrpo kb_all kb_lrpo";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

@@ -8,9 +8,9 @@
 
 #include "core/pool.h"
 #include "core/term.h"
+#include "search/limits.h"
 #include "search/stats.h"
 #include "search/stop.h"
-#include "search/limits.h"
 
 namespace tarlo {
 

@@ -12,13 +12,14 @@
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
+#include "index/arg_stack.h"
 #include "index/is_tree.h"
 #include "language/term_print.h"
 #include "options/options.h"
+#include "search/limits.h"
 #include "search/stop.h"
 #include "unify/context.h"
 #include "unify/order.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -145,12 +146,12 @@ imd_tree *locate_term(term *t, imd_tree *n, prune_point *pp)
 
 void push_choice_point(imd_pos **cps, imd_tree *node, int made, rel *const *stack, int top)
 {
-    // Every field read later is set here; the large stack is not cleared first.
+    // Every field read later is set here; the room in place is not cleared first.
     imd_pos *p = imd_pos_pool.get_uninitialized();
     p->node = node;
     p->made_binding = made;
     p->stack_top = top;
-    std::memcpy(p->stack, stack, static_cast<std::size_t>(top + 1) * sizeof(rel *));
+    copy_arg_stack(&p->stack, p->in_place, AL_STACK_ROOM, stack, top);
     p->next = *cps;
     *cps = p;
 }
@@ -226,6 +227,7 @@ imd_pos *get_imd_pos()
 
 void free_imd_pos(imd_pos *p)
 {
+    free_arg_copy(p->stack, p->in_place);
     imd_pos_pool.put(p);
 }
 
@@ -233,7 +235,7 @@ void free_imd_pos_list(imd_pos *p)
 {
     while (p) {
         imd_pos *next = p->next; // read before the free link overwrites it
-        imd_pos_pool.put(p);
+        free_imd_pos(p);
         p = next;
     }
 }
@@ -307,7 +309,7 @@ term *contract_imd(term *t, imd_tree *root, context *c, int *id_out)
     if (!root)
         return nullptr;
     term *const whole = t;
-    rel *stack[MAX_AL_TERM_DEPTH]; // rest of each argument list still to be read
+    arg_stack<AL_STACK_ROOM> stack; // rest of each argument list still to be read
     int top = -1;
     imd_pos *cps = nullptr;
     imd_tree *n = root->kids;
@@ -320,7 +322,7 @@ term *contract_imd(term *t, imd_tree *root, context *c, int *id_out)
                 return nullptr;
             cps = p->next;
             top = p->stack_top;
-            std::memcpy(stack, p->stack, static_cast<std::size_t>(top + 1) * sizeof(rel *));
+            stack.restore(p->stack, top);
             int v = p->node->label;
             t = c->terms[v];
             if (p->made_binding)
@@ -338,12 +340,12 @@ term *contract_imd(term *t, imd_tree *root, context *c, int *id_out)
                 note_binding(c, v);
                 c->terms[v] = t;
                 c->contexts[v] = nullptr;
-                push_choice_point(&cps, n, 1, stack, top);
+                push_choice_point(&cps, n, 1, stack.data(), top);
                 hit = n;
                 break;
             }
             if (terms_identical(c->terms[v], t)) {
-                push_choice_point(&cps, n, 0, stack, top);
+                push_choice_point(&cps, n, 0, stack.data(), top);
                 hit = n;
                 break;
             }
@@ -363,8 +365,7 @@ term *contract_imd(term *t, imd_tree *root, context *c, int *id_out)
             }
             hit = n;
             if (t->kind == COMPLEX) {
-                if (top + 1 >= MAX_AL_TERM_DEPTH)
-                    abnormal_end("contract_imd, increase MAX_AL_TERM_DEPTH.");
+                stack.make_room(top + 1);
                 stack[++top] = t->first_arg;
             }
         }

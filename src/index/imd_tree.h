@@ -10,7 +10,7 @@
 
 namespace tarlo {
 
-constexpr int MAX_AL_TERM_DEPTH = 500; // pending argument lists of one search
+constexpr int AL_STACK_ROOM = 500; // pending argument lists kept in place
 
 // One node. Children: variable nodes (ascending var_num), then symbol nodes
 // (ascending sym_num).
@@ -27,7 +27,8 @@ struct imd_tree {
 struct imd_pos {
     imd_pos *next;  // the choice point below
     imd_tree *node; // variable node where a binding was tried
-    rel *stack[MAX_AL_TERM_DEPTH]; // copy of the pending argument lists (0..stack_top)
+    rel **stack; // copy of the pending argument lists (0..stack_top): in_place or heap
+    rel *in_place[AL_STACK_ROOM];
     int made_binding; // set when this choice point made the binding
     int stack_top;    // index of the top entry, -1 when empty
 };

@@ -10,11 +10,12 @@
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
+#include "index/arg_stack.h"
 #include "language/term_print.h"
+#include "search/limits.h"
 #include "search/stop.h"
 #include "simplify/subsume.h"
 #include "unify/context.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -125,12 +126,12 @@ is_tree *locate_term(term *t, is_tree *n, prune_point *pp)
 
 void push_choice_point(is_pos **cps, is_tree *node, int made, rel *const *stack, int top)
 {
-    // Every field read later is set here; the large stack is not cleared first.
+    // Every field read later is set here; the room in place is not cleared first.
     is_pos *p = is_pos_pool.get_uninitialized();
     p->node = node;
     p->made_binding = made;
     p->stack_top = top;
-    std::memcpy(p->stack, stack, static_cast<std::size_t>(top + 1) * sizeof(rel *));
+    copy_arg_stack(&p->stack, p->in_place, FS_STACK_ROOM, stack, top);
     p->next = *cps;
     *cps = p;
 }
@@ -140,7 +141,7 @@ void push_choice_point(is_pos **cps, is_tree *node, int made, rel *const *stack,
 // *cps by backtracking. Only the choice points survive between calls.
 term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
 {
-    rel *stack[MAX_FS_TERM_DEPTH]; // rest of each argument list still to be read
+    arg_stack<FS_STACK_ROOM> stack; // rest of each argument list still to be read
     int top = -1;
     is_tree *n = t ? root->kids : nullptr;
     bool back = !t;
@@ -151,7 +152,7 @@ term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
                 return nullptr;
             *cps = p->next;
             top = p->stack_top;
-            std::memcpy(stack, p->stack, static_cast<std::size_t>(top + 1) * sizeof(rel *));
+            stack.restore(p->stack, top);
             int v = p->node->label;
             t = c->terms[v];
             if (p->made_binding)
@@ -169,12 +170,12 @@ term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
                 note_binding(c, v);
                 c->terms[v] = t;
                 c->contexts[v] = nullptr;
-                push_choice_point(cps, n, 1, stack, top);
+                push_choice_point(cps, n, 1, stack.data(), top);
                 hit = n;
                 break;
             }
             if (terms_identical(c->terms[v], t)) {
-                push_choice_point(cps, n, 0, stack, top);
+                push_choice_point(cps, n, 0, stack.data(), top);
                 hit = n;
                 break;
             }
@@ -194,8 +195,7 @@ term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
             }
             hit = n;
             if (reads_arguments(t)) {
-                if (top + 1 >= MAX_FS_TERM_DEPTH)
-                    abnormal_end("is_retrieve, increase MAX_FS_TERM_DEPTH.");
+                stack.make_room(top + 1);
                 stack[++top] = t->first_arg;
             }
         }
@@ -245,6 +245,7 @@ is_pos *get_is_pos()
 
 void free_is_pos(is_pos *p)
 {
+    free_arg_copy(p->stack, p->in_place);
     is_pos_pool.put(p);
 }
 
@@ -252,7 +253,7 @@ void free_is_pos_list(is_pos *p)
 {
     while (p) {
         is_pos *next = p->next; // read before the free link overwrites it
-        is_pos_pool.put(p);
+        free_is_pos(p);
         p = next;
     }
 }

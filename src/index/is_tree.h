@@ -9,7 +9,7 @@
 
 namespace tarlo {
 
-constexpr int MAX_FS_TERM_DEPTH = 300; // pending argument lists of one retrieval
+constexpr int FS_STACK_ROOM = 300; // pending argument lists kept in place
 
 // One node. Children: variable nodes (ascending var_num), then symbol nodes
 // (ascending sym_num).
@@ -27,7 +27,8 @@ struct is_tree {
 struct is_pos {
     is_pos *next;  // the choice point below
     is_tree *node; // variable node where a binding was tried
-    rel *stack[MAX_FS_TERM_DEPTH]; // copy of the pending argument lists (0..stack_top)
+    rel **stack; // copy of the pending argument lists (0..stack_top): in_place or heap
+    rel *in_place[FS_STACK_ROOM];
     int made_binding; // set when this choice point made the binding
     int stack_top;    // index of the top entry, -1 when empty
 };

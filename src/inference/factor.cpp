@@ -6,11 +6,11 @@
 #include "core/term.h"
 #include "options/options.h"
 #include "search/clocks.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "unify/context.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 

@@ -31,12 +31,20 @@ struct link_node {
     int farthest_sat;
     int target_dist;
     int back_up;
+    int number;              // names the node in traces
 };
 
 // Sets c's linked_role and its literals' target marks from a leading link tag
 // ($NUCLEUS, $LINK, $BOTH, $SATELLITE with a list of literal numbers), removing and
 // freeing the tag literal. Returns the number of errors, reported on fp.
 int process_link_tag(clause *c, std::FILE *fp);
+
+// Linked UR resolution from a unit given clause: every way of resolving away, through
+// usable clauses found in the clash indexes, all goals but at most one target literal
+// gives a conclusion (the target's instance, or the empty clause), counted and handed
+// to the resolvent sink. Bounded by max_ur_depth and max_ur_deduction_size; their
+// hits are reported and counted. Under the clock "linked_ur time".
+void linked_ur_res(clause *given);
 
 // A node from the pool: first true, near_poss_nuc and back_up -1, the rest zero.
 link_node *get_link_node();

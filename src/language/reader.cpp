@@ -80,6 +80,25 @@ int at(const char *buf, int pos) { return static_cast<unsigned char>(buf[pos]); 
     abnormal_end(msg);
 }
 
+// NUL characters of buf[0..len) shown as spaces.
+void blank_nuls(char *buf, int len)
+{
+    for (int k = 0; k < len; k++)
+        if (buf[k] == '\0')
+            buf[k] = ' ';
+}
+
+// An item holding a NUL character is an input error: the item is shown with the
+// first NUL marked, and dropped.
+int nul_in_item(char *buf, int len, int first_nul, std::FILE *fp_err)
+{
+    blank_nuls(buf, len);
+    std::fprintf(fp_err, "\nERROR, NUL character in input:\n");
+    print_error(fp_err, buf, first_nul);
+    buf[0] = '\0';
+    return 0;
+}
+
 int is_end_of_list(const term *t)
 {
     return t->kind == NAME && str_equal(symbol_name(t->sym_num), "end_of_list");
@@ -103,6 +122,7 @@ int is_quote_char(int ch) { return class_of(ch) == QUOTE_CHAR; }
 int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
 {
     int i = 0;
+    int first_nul = -1; // a NUL would end the text early for everything that reads it
     for (;;) {
         int ch = std::getc(fp);
         if (ch == '%') {
@@ -114,8 +134,12 @@ int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
         if (ch == '.') {
             buf[i++] = '.';
             buf[i] = '\0';
+            if (first_nul >= 0)
+                return nul_in_item(buf, i, first_nul, fp_err);
             return 1;
         }
+        if (ch == '\0' && first_nul < 0)
+            first_nul = i;
         if (ch == EOF)
             break;
         if (i == MAX_ITEM_CHARS)
@@ -131,6 +155,8 @@ int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
                 }
                 if (i == MAX_ITEM_CHARS)
                     quoted_item_too_long();
+                if (ch == '\0' && first_nul < 0)
+                    first_nul = i;
                 buf[i++] = static_cast<char>(ch);
             } while (ch != q);
             if (i == MAX_ITEM_CHARS)
@@ -143,6 +169,7 @@ int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
     while (k < i && is_white(at(buf, k)))
         k++;
     if (k < i) {
+        blank_nuls(buf, i);
         std::fprintf(fp_err, "\nERROR, characters after last period: %s\n", buf);
         buf[0] = '\0';
         return 0;
@@ -285,6 +312,11 @@ term *read_term(std::FILE *fp, int *rc, std::FILE *fp_err)
     return input_rewrites(t);
 }
 
+void missing_end_of_list_warning()
+{
+    std::fprintf(stderr, "\nWARNING, the input ends inside a list: end_of_list. is missing.\n");
+}
+
 term_ptr *read_term_list(std::FILE *fp, int *errors, std::FILE *fp_err)
 {
     term_ptr *first = nullptr;
@@ -297,8 +329,10 @@ term_ptr *read_term_list(std::FILE *fp, int *errors, std::FILE *fp_err)
             (*errors)++;
             continue;
         }
-        if (!t)
+        if (!t) {
+            missing_end_of_list_warning();
             break;
+        }
         if (is_end_of_list(t)) {
             zap_term(t);
             break;

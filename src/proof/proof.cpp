@@ -19,6 +19,8 @@
 
 namespace tarlo {
 
+clause *last_contradiction = nullptr;
+
 namespace {
 
 typed_pool<ans_lit_node, POOL_ANS_LIT_NODE> ans_lit_node_pool;

@@ -29,6 +29,10 @@ void free_ans_lit_node(ans_lit_node *p);
 // standard output and is left out. Plain values after a leading factor step's parent
 // (literal numbers under detailed_history) are not taken for ids.
 int collect_proof(clause *c, clause_ptr **proof_list, int_ptr **level_list);
+// Globals
+// The contradiction found last (an empty clause or a unit conflict), or null.
+extern clause *last_contradiction;
+
 // Leaf occurrences of c's proof written out as a tree (shared sub-proofs counted at
 // each use), at most 2147483647.
 int proof_tree_weight(const clause *c);

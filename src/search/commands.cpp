@@ -1,8 +1,12 @@
 // The input command reader.
 #include "search/commands.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "clause/clause.h"
 #include "clause/clause_io.h"
@@ -115,6 +119,15 @@ template <typename F> void for_each_element(term *list_term, F f)
         f(l->first_arg->arg);
 }
 
+// The files being read through include, outermost first, by device and inode.
+struct file_id {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const file_id &) const = default;
+};
+constexpr std::size_t MAX_INCLUDE_DEPTH = 100;
+std::vector<file_id> includes_open;
+
 void do_include(std::FILE *output, term *t)
 {
     if (!has_name_argument(t)) {
@@ -135,12 +148,32 @@ void do_include(std::FILE *output, term *t)
     std::memcpy(path, name, len);
     path[len] = '\0';
 
+    // Only a regular file is read: a folder reads as empty and a device may never end.
     std::FILE *fp = std::fopen(path, "r");
+    struct stat st;
+    if (fp && (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(fp);
+        fp = nullptr;
+    }
     if (!fp) {
         std::fprintf(output, "ERROR, cannot open file %s.\n", path);
         input_error_count++;
         return;
     }
+    // A file that includes itself, directly or through others, would be read forever.
+    const file_id id{st.st_dev, st.st_ino};
+    bool cycle = std::find(includes_open.begin(), includes_open.end(), id) != includes_open.end();
+    if (cycle || includes_open.size() >= MAX_INCLUDE_DEPTH) {
+        std::fclose(fp);
+        if (cycle)
+            std::fprintf(output, "ERROR, include cycle: file %s is already being read.\n", path);
+        else
+            std::fprintf(output, "ERROR, includes nested more than %zu deep at file %s.\n",
+                         MAX_INCLUDE_DEPTH, path);
+        input_error_count++;
+        return;
+    }
+    includes_open.push_back(id);
     echo_command(output, t);
     if (flag(ECHO_INCLUDED_FILES)) {
         std::fprintf(output, "------- start included file %s-------\n", path);
@@ -149,6 +182,7 @@ void do_include(std::FILE *output, term *t)
     } else {
         read_input_commands(fp, null_stream);
     }
+    includes_open.pop_back();
     std::fclose(fp);
 }
 

@@ -53,6 +53,11 @@ struct prover_args {
     char **argv;
 };
 
+struct big_stack_call {
+    void (*body)(void *);
+    void *arg;
+};
+
 // Loop state.
 int search_level = 0;
 int next_level_first_id = 0;
@@ -76,7 +81,14 @@ std::FILE *open_null_stream()
     return fp;
 }
 
-void *prover_thread(void *p)
+void *big_stack_thread(void *p)
+{
+    auto *call = static_cast<big_stack_call *>(p);
+    call->body(call->arg);
+    return nullptr;
+}
+
+void run_tarlo_main(void *p)
 {
     auto *a = static_cast<prover_args *>(p);
     tarlo_main(a->argc, a->argv);
@@ -104,16 +116,23 @@ int process_number()
 int run_on_big_stack(int argc, char **argv)
 {
     prover_args a{argc, argv};
+    return run_body_on_big_stack(run_tarlo_main, &a);
+}
+
+int run_body_on_big_stack(void (*body)(void *), void *arg)
+{
+    big_stack_call call{body, arg};
     pthread_attr_t attr;
     pthread_t tid;
     if (pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, PROVER_STACK_BYTES) == 0 &&
-        pthread_create(&tid, &attr, prover_thread, &a) == 0) {
+        pthread_create(&tid, &attr, big_stack_thread, &call) == 0) {
         pthread_attr_destroy(&attr);
         pthread_join(tid, nullptr);
         return ABNORMAL_END_EXIT; // not reached: the prover always exits
     }
     // No thread with a big stack: run on this one.
-    tarlo_main(argc, argv);
+    body(arg);
+    return ABNORMAL_END_EXIT;
 }
 
 void print_start_banner(int argc, char **argv)
@@ -157,12 +176,7 @@ void initialize_globals()
 
 void prepare_input(int, char **)
 {
-    usable = get_list();
-    sos = get_list();
-    demodulators = get_list();
-    passive = get_list();
-    hot = get_list();
-    hints = get_list();
+    create_clause_lists();
 
     clock_start(INPUT_TIME);
     read_input_commands(stdin, stdout);
@@ -173,6 +187,7 @@ void prepare_input(int, char **)
 
 int stop_status()
 {
+    check_stop_requests();
     long given = stats[GIVEN_COUNT];
     long generated = stats[GENERATED_COUNT];
     long kept = stats[KEPT_COUNT];
@@ -402,12 +417,27 @@ void release_all_memory()
 
 void tarlo_main(int argc, char **argv)
 {
+    set_stack_floor();
     install_new_handler();
     platform_hook(argc, argv);
     print_start_banner(argc, argv);
     initialize_globals();
     prepare_input(argc, argv);
+    search_after_input();
+}
 
+void create_clause_lists()
+{
+    usable = get_list();
+    sos = get_list();
+    demodulators = get_list();
+    passive = get_list();
+    hot = get_list();
+    hints = get_list();
+}
+
+void search_after_input()
+{
     if (input_error_count != 0) {
         std::fprintf(stderr, "\n%ld input errors were found.%c\n\n", input_error_count, alert_char);
         std::printf("%ld input errors were found.\n", input_error_count);
@@ -446,9 +476,14 @@ void tarlo_main(int argc, char **argv)
             print_clause(stdout, given);
             std::fflush(stdout);
         }
-        index_clash_literals(given);
-        append_cl(usable, given);
-        apply_inference_rules(given);
+        if (only_false_literals(given)) {
+            // A contradiction in the input: nothing to infer from, the proof to report.
+            empty_given_clause(given);
+        } else {
+            index_clash_literals(given);
+            append_cl(usable, given);
+            apply_inference_rules(given);
+        }
 
         if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0) {
             std::fprintf(stderr, "\n%c%ld clauses have been given.\n", alert_char, stats[GIVEN_COUNT]);

@@ -18,6 +18,13 @@ extern std::FILE *null_stream;
 [[noreturn]] void tarlo_main(int argc, char **argv);
 // Runs tarlo_main on a thread with a large reserved stack; returns only on failure.
 int run_on_big_stack(int argc, char **argv);
+// Runs body(arg), which must end the process, on a thread with a large reserved stack.
+int run_body_on_big_stack(void (*body)(void *), void *arg);
+// The part of the run after the input: the input-error stop, the given-clause loop
+// and the end of the search; never returns.
+[[noreturn]] void search_after_input();
+// The six global clause lists, empty.
+void create_clause_lists();
 
 void print_start_banner(int argc, char **argv);
 void initialize_globals();

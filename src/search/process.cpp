@@ -17,6 +17,7 @@
 #include "index/imd_tree.h"
 #include "inference/factor.h"
 #include "inference/geometric.h"
+#include "inference/linked_ur.h"
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
@@ -25,7 +26,9 @@
 #include "search/auto_mode.h"
 #include "search/clocks.h"
 #include "search/commands.h"
+#include "search/limits.h"
 #include "search/stats.h"
+#include "proof/proof_object.h"
 #include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
@@ -36,7 +39,6 @@
 #include "strategy/hints.h"
 #include "strategy/hot.h"
 #include "unify/order.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -299,7 +301,7 @@ const inference_rule inference_rules[] = {
     {UR_RES, resolve_ur},
     {PARA_INTO, para_into_given},
     {PARA_FROM, para_from_given},
-    {LINKED_UR_RES, nullptr},  // linked_ur_res: needs linked_ur
+    {LINKED_UR_RES, linked_ur_res},
     {LINKED_HYPER_RES, linked_hyper_notice},
     {DEMOD_INF, demod_inf},
     {GEOMETRIC_RULE, geometric_rule},
@@ -504,24 +506,37 @@ void pre_process(clause *c, int input_flag, list *l)
     clock_stop(PRE_PROC_TIME);
 }
 
+namespace {
+
+// The EMPTY CLAUSE line for c; c leaves its list (if any) and is hidden; the count
+// and the proof. kept: c was counted as kept just now.
+void report_empty_clause(clause *c, bool kept)
+{
+    std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
+    print_clause(stdout, c);
+    std::printf("\n");
+    if (kept)
+        stats[KEPT_COUNT]--;
+    // An answer literal of a usable clause may hold paramodulation terms.
+    if (c->owner_list == usable)
+        unindex_clash_literals(c);
+    if (c->owner_list)
+        remove_clause(c);
+    defer_clause_free(c);
+    stats[EMPTY_CLAUSE_COUNT]++;
+    last_contradiction = c;
+    if (flag(PRINT_PROOFS))
+        print_proof(stdout, c);
+    if (flag(BUILD_PROOF_OBJECT))
+        build_proof_object(c);
+}
+
+} // namespace
+
 void check_conflict(clause *c)
 {
     if (real_literal_total(c) == 0) {
-        std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
-        print_clause(stdout, c);
-        std::printf("\n");
-        stats[KEPT_COUNT]--;
-        // An answer literal of a usable clause may hold paramodulation terms.
-        if (c->owner_list == usable)
-            unindex_clash_literals(c);
-        remove_clause(c);
-        defer_clause_free(c);
-        stats[EMPTY_CLAUSE_COUNT]++;
-        if (flag(PRINT_PROOFS))
-            print_proof(stdout, c);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(c);  // needs proof_object
-        }
+        report_empty_clause(c, true);
         return;
     }
     if (!is_unit(c))
@@ -534,13 +549,19 @@ void check_conflict(clause *c)
         print_clause(stdout, e);
         std::printf("\n");
         defer_clause_free(e);
+        last_contradiction = e;
         if (flag(PRINT_PROOFS))
             print_proof(stdout, e);
-        if (flag(BUILD_PROOF_OBJECT)) {
-            // build_proof_object(e);  // needs proof_object
-        }
+        if (flag(BUILD_PROOF_OBJECT))
+            build_proof_object(e);
     }
     free_clause_ptr_list(conflicts);
+}
+
+void empty_given_clause(clause *c)
+{
+    report_empty_clause(c, false);
+    stop_at_max_proofs();
 }
 
 void post_process_new(clause *start, int input_flag, list *l)

@@ -30,6 +30,11 @@ void post_process(clause *c, int input_flag, list *l);
 // Proof detection for the kept clause c: the empty clause, or c's unit conflicts;
 // each contradiction is numbered, printed, hidden and its proof printed.
 void check_conflict(clause *c);
+// A given clause that says no more than the empty clause (one that came in with the
+// input, as only_false_literals tells):
+// reported as check_conflict reports an empty clause, hidden, and the run ends when
+// max_proofs is reached.
+void empty_given_clause(clause *c);
 
 // The search.
 // Runs every enabled inference rule on the given clause, in the fixed order.

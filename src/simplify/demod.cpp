@@ -18,6 +18,7 @@
 #include "language/term_print.h"
 #include "options/options.h"
 #include "search/clocks.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "search/stop.h"
@@ -26,7 +27,6 @@
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -198,6 +198,7 @@ void init_demod_walk(demod_walk *w, context *c, int_ptr **history_tail)
 
 term *rewrite_inside_out(term *t, demod_walk *w)
 {
+    stack_check();
     for (;;) {
         limit_tick();
         if (t->kind == VARIABLE || (t->flags & SCRATCH_BIT) || w->budget <= 0)

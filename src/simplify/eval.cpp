@@ -694,4 +694,17 @@ int evaluate_truth_literals(clause *c)
     return 0;
 }
 
+int only_false_literals(const clause *c)
+{
+    for (const literal *l = c->literals; l; l = l->next) {
+        int value;
+        if (is_answer(l))
+            continue;
+        if (l->atom->var_num == EVALUABLE_ATOM && truth_value(l->atom, &value) && value != l->sign)
+            continue;
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace tarlo

@@ -12,11 +12,11 @@
 #include "index/is_tree.h"
 #include "inference/resolve.h"
 #include "options/options.h"
+#include "search/limits.h"
 #include "search/stats.h"
 #include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -73,16 +73,13 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
 
 // Whether a forward candidate, retrieved through its literal dl, is to be tried: only
 // from its first real literal (every subsumer is reached through that one) and, under
-// factor, only with at most n real literals. Ends the run past the literal limit.
+// factor, only with at most n real literals. The search keeps no table of literal
+// positions, so clauses of any length are tried.
 bool worth_trying(const literal *dl, int n)
 {
-    const clause *d = dl->clause;
-    int total = real_literal_total(d);
-    if (total > MAX_LITS)
-        abnormal_end("forward_subsume, MAX_LITS too small.");
-    if (first_real_literal(d) != dl)
+    if (first_real_literal(dl->clause) != dl)
         return false;
-    return !(flag(FACTOR) && total > n);
+    return !(flag(FACTOR) && real_literal_total(dl->clause) > n);
 }
 
 // After d has been found to subsume c: whether it stands under ancestor_subsume,
@@ -183,8 +180,6 @@ clause *forward_subsume(clause *c)
 clause_ptr *back_subsume(clause *c)
 {
     int m = real_literal_total(c);
-    if (m > MAX_LITS)
-        abnormal_end("back_subsume, MAX_LITS too small.");
     context *ctx = get_context();
     literal *l = first_real_literal(c);
     if (!l) {

@@ -19,12 +19,12 @@ fsub_pos *get_fsub_pos();
 void free_fsub_pos(fsub_pos *p);
 
 // Forward subsumption: the first kept clause found that subsumes the new (unindexed)
-// clause c, or null. Under propositional, find_ordered_subsumer(c). Abnormal end for
-// a candidate with more than MAX_LITS real literals.
+// clause c, or null. Under propositional, find_ordered_subsumer(c). Clauses of any
+// length.
 clause *forward_subsume(clause *c);
 // Back subsumption: the kept clauses other than the kept clause c that c subsumes,
-// each once, by decreasing id (the caller frees the nodes). Abnormal end when c has
-// more than MAX_LITS real literals; a NOTE on standard output and null when it has none.
+// each once, by decreasing id (the caller frees the nodes); a NOTE on standard output
+// and null when c has no real literal.
 clause_ptr *back_subsume(clause *c);
 // Whether subsumer s may delete subsumed t under ancestor_subsume: always for a
 // proper subsumption; between equivalent clauses only when t's derivation (leaf count

@@ -13,3 +13,5 @@ s/A report ([0-9.]* seconds)/A report (<t> seconds)/
 # Memory in blocks follows the sizes this build gives its records, not the rules of
 # the run; the line itself must be there.
 s/^Kbytes malloced \{1,\}[0-9]\{1,\}$/Kbytes malloced <k>/
+# The short memory report counts the records this build's code happens to take.
+s/^\(context\|trail\|fpa_tree\|term\|link_node\) gets=[0-9]* frees=[0-9]* inuse=[0-9]*$/\1 gets=<n> frees=<n> inuse=<n>/

@@ -668,9 +668,9 @@ TEST_F(ClauseModel, SubsumptionFindsOneSubstitution)
     EXPECT_EQ(after[POOL_TRAIL], before[POOL_TRAIL]);
     EXPECT_EQ(after[POOL_CONTEXT], before[POOL_CONTEXT]);
 
-    // More real literals than the callers' limit: still searched, nothing overruns.
+    // Long clauses: still searched, nothing overruns.
     std::string big, bigger;
-    for (int i = 0; i < 3 * MAX_LITS; i++) {
+    for (int i = 0; i < 300; i++) {
         big += (i ? " | " : "") + std::string("P(x, c") + std::to_string(i) + ")";
         bigger += (i ? " | " : "") + std::string("P(a, c") + std::to_string(i) + ")";
     }

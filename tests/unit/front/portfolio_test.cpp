@@ -144,7 +144,7 @@ TEST_F(Portfolio, FirstProofWinsAndIsNamed)
     EXPECT_EQ(r.exit_code, 103);
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.started, 4);
-    EXPECT_EQ(out, "% Proof found by strategy prove_late\nproof text of prove_late\n");
+    EXPECT_EQ(out, "% Winning strategy: prove_late\nproof text of prove_late\n");
     EXPECT_EQ(err, "notice of prove_late\n");
     expect_nothing_left();
 }
@@ -157,7 +157,7 @@ TEST_F(Portfolio, MoreStrategiesThanCoresRunInTurn)
     portfolio_outcome r = run({&FAIL, &FAIL, &PROVE, &HANG}, 1, 20, &out);
     ASSERT_EQ(r.winner, &PROVE);
     EXPECT_EQ(r.started, 3);
-    EXPECT_EQ(out, "% Proof found by strategy prove\nproof text of prove\n");
+    EXPECT_EQ(out, "% Winning strategy: prove\nproof text of prove\n");
     expect_nothing_left();
     // The same again on one core: the same answer.
     for (int i = 0; i < 3; i++) {
@@ -204,8 +204,14 @@ TEST_F(Portfolio, StopSignalLeavesNoProcessBehind)
             portfolio_settings ps;
             ps.cores = 3;
             ps.seconds = 60;
-            run_portfolio(schedule, 3, ps, fake_runner, nullptr, stdout, stderr);
-            _exit(0);
+            portfolio_outcome o =
+                run_portfolio(schedule, 3, ps, fake_runner, nullptr, stdout, stderr);
+            // The caller ends with the signal, as the command line does.
+            if (o.stop_signal != sig || o.winner || o.started != 3)
+                _exit(1);
+            signal(o.stop_signal, SIG_DFL);
+            raise(o.stop_signal);
+            _exit(2);
         }
         // Wait for the three children and their grandchildren to be there.
         for (int i = 0; i < 500 && noted_pids().size() < 6; i++)
@@ -284,7 +290,7 @@ TEST(PortfolioClassic, TheProverRunsEachStrategyInItsOwnProcess)
             run_portfolio(schedule, 2, ps, run_classic_input, problem, out.fp, err.fp);
         ASSERT_EQ(r.winner, &binary) << cores;
         std::string text = out.text();
-        EXPECT_EQ(text.rfind("% Proof found by strategy binary\n----- Tarlo ", 0), 0u) << text;
+        EXPECT_EQ(text.rfind("% Winning strategy: binary\n----- Tarlo ", 0), 0u) << text;
         EXPECT_NE(text.find("assign(max_seconds,"), std::string::npos); // its time share
         EXPECT_NE(text.find("---------------- PROOF ----------------"), std::string::npos);
         EXPECT_NE(err.text().find("PROOF"), std::string::npos);

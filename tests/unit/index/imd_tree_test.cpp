@@ -441,6 +441,28 @@ term *nested(int k)
     return t;
 }
 
+// g(f^k(v), last) with v the variable x or the constant a.
+term *deep_pair(int k, bool variable_leaf, const char *last)
+{
+    term *t = nested(k);
+    if (variable_leaf) {
+        term *leaf = t;
+        while (leaf->kind == COMPLEX)
+            leaf = leaf->first_arg->arg;
+        leaf->kind = VARIABLE;
+        leaf->var_num = 0;
+        leaf->sym_num = 0;
+    }
+    term *g = new_term();
+    g->kind = COMPLEX;
+    g->sym_num = static_cast<unsigned short>(find_or_add_symbol("g", 2));
+    g->first_arg = new_rel();
+    g->first_arg->arg = t;
+    g->first_arg->next_arg = new_rel();
+    g->first_arg->next_arg->arg = parse_test_term(last);
+    return g;
+}
+
 term *equation(term *lhs, const char *rhs)
 {
     term *eq = new_term();
@@ -453,19 +475,16 @@ term *equation(term *lhs, const char *rhs)
     return eq;
 }
 
-TEST_F(ImdTreeDeathTest, PendingArgumentListsAreLimited)
+TEST_F(ImdTreeTest, DeepLeftSidesMatchPastTheRoomInPlace)
 {
-    clause *at_limit = add(demod(equation(nested(MAX_AL_TERM_DEPTH), "b")));
-    EXPECT_EQ(rewrite(nested(MAX_AL_TERM_DEPTH)), result("b", at_limit->id));
-    add(demod(equation(nested(MAX_AL_TERM_DEPTH + 1), "c")));
-    term *deep = nested(MAX_AL_TERM_DEPTH + 1);
-    owned.push_back(deep);
-    EXPECT_EXIT(
-        {
-            int id = 0;
-            contract_imd(deep, root, ctx, &id);
-        },
-        testing::ExitedWithCode(102), "contract_imd, increase MAX_AL_TERM_DEPTH\\.");
+    // g(f^k(x), b) = c: the choice point for x copies k + 1 pending lists, and the
+    // second argument is read after the deep first one.
+    for (int depth : {AL_STACK_ROOM, 3 * AL_STACK_ROOM}) {
+        clause *d = add(demod(equation(deep_pair(depth, true, "b"), "c")));
+        EXPECT_EQ(rewrite(deep_pair(depth, false, "b")), result("c", d->id)) << depth;
+        EXPECT_EQ(rewrite(deep_pair(depth, false, "e")), result("none", -1)) << depth;
+        remove(d);
+    }
 }
 
 // --- Random comparison with the scan ---

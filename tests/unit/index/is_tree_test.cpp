@@ -421,11 +421,16 @@ TEST_F(IsTreeDeathTest, RemovingAnAtomThatIsNotStored)
 
 // P(f(...f(a)...)) with k f's keeps 1 + k argument lists pending (a list read to its
 // end stays until the next argument is taken).
-term *nested_atom(int k)
+term *nested_atom(int k, bool variable_leaf = false)
 {
     term *t = new_term();
-    t->kind = NAME;
-    t->sym_num = static_cast<unsigned short>(find_or_add_symbol("a", 0));
+    if (variable_leaf) {
+        t->kind = VARIABLE;
+        t->var_num = 0;
+    } else {
+        t->kind = NAME;
+        t->sym_num = static_cast<unsigned short>(find_or_add_symbol("a", 0));
+    }
     for (int i = 0; i <= k; i++) {
         term *f = new_term();
         f->kind = COMPLEX;
@@ -437,22 +442,24 @@ term *nested_atom(int k)
     return t;
 }
 
-TEST_F(IsTreeDeathTest, PendingArgumentListsAreLimited)
+TEST_F(IsTreeTest, DeepAtomsAreRetrievedPastTheRoomInPlace)
 {
-    term *at_limit = own(nested_atom(MAX_FS_TERM_DEPTH - 1));
-    add(at_limit);
-    std::vector<hit> h = retrieve(own(nested_atom(MAX_FS_TERM_DEPTH - 1)));
-    ASSERT_EQ(h.size(), 1u);
-    EXPECT_EQ(h[0].atom, at_limit);
-
-    add(own(nested_atom(MAX_FS_TERM_DEPTH)));
-    term *query = own(nested_atom(MAX_FS_TERM_DEPTH));
-    EXPECT_EXIT(
-        {
-            fsub_pos *pos = nullptr;
-            is_next_candidate(query, ctx, root, &pos);
-        },
-        testing::ExitedWithCode(102), "is_retrieve, increase MAX_FS_TERM_DEPTH\\.");
+    // The choice point for x sits below depth+1 pending argument lists, so its copy of
+    // them leaves the room in place once depth reaches it.
+    for (int depth : {FS_STACK_ROOM - 1, FS_STACK_ROOM, 3 * FS_STACK_ROOM}) {
+        term *general = own(nested_atom(depth, true));
+        term *ground = own(nested_atom(depth, false));
+        add(general);
+        add(ground);
+        std::vector<hit> h = retrieve(own(nested_atom(depth, false)));
+        ASSERT_EQ(h.size(), 2u) << depth;
+        EXPECT_EQ(h[0].atom, general) << depth;
+        EXPECT_EQ(h[0].bindings[0], "a") << depth;
+        EXPECT_EQ(h[1].atom, ground) << depth;
+        EXPECT_TRUE(retrieve(own(nested_atom(depth - 1, false))).empty()) << depth;
+        remove(general);
+        remove(ground);
+    }
 }
 
 TEST_F(IsTreeDeathTest, StoredVariablesMustFitAContext)

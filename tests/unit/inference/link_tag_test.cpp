@@ -108,6 +108,14 @@ TEST_F(LinkTag, RolesTargetsAndErrors)
          "ERROR, list member has bad literal number: f\n"
          "ERROR, list member has bad literal number: z\n",
          {"p(x)", "*q(x)", "r(x)"}},
+        // Numbers past 32 bits are bad, not wrapped onto a literal.
+        {"$NUCLEUS([4294967298, 99999999999999999999, 3])",
+         0,
+         NUCLEUS,
+         2,
+         "ERROR, list member has bad literal number: 4294967298\n"
+         "ERROR, list member has bad literal number: 99999999999999999999\n",
+         {"p(x)", "q(x)", "*r(x)"}},
         {"$LINK([4])", 1, LINK, 1, "ERROR, list member has bad literal number: 4\n",
          {"*p(x)", "*q(x)", "*r(x)"}},
         // Not a list: one error, the tag literal stays.

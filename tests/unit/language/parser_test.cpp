@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,27 @@ TEST_F(Parser, ThousandItemsPerSequence)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].rc, 1);
     EXPECT_EQ(out, "");
+}
+
+TEST_F(Parser, ManyDistinctNamesReadInLinearTime)
+{
+    // 60,000 new constants, each looked up for operator declarations as it is read.
+    // A walk of the whole symbol table per name takes minutes here; the name index
+    // takes well under a second (the bound leaves room for slow builds).
+    std::string out;
+    auto start = std::chrono::steady_clock::now();
+    for (int chunk = 0; chunk < 60; chunk++) {
+        std::string text;
+        for (int k = 0; k < 1000; k++)
+            text += "n" + std::to_string(chunk * 1000 + k) + (k % 10 == 9 ? ".\n" : " | ");
+        auto results = read_all(text, &out);
+        ASSERT_EQ(results.size(), 100u);
+        EXPECT_EQ(results.back().rc, 1);
+    }
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 10.0);
+    // Operators are still recognised through the index.
+    EXPECT_EQ(read_all("n5 = n6.", &out)[0].term, "=(n5,n6)");
 }
 
 // Levels of first (or last) arguments below t, walked without recursion.

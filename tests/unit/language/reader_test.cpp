@@ -71,6 +71,16 @@ TEST_F(Reader, ItemsCommentsAndTheEndOfInput)
          {{1, "p(a)"}, {0, ""}, {1, "p(b)"}},
          "\nERROR, name expected:\n ***HERE*** \xffq.\n"},
         {"'\xff'.", {{1, "'\xff'"}}, ""},
+        // A NUL is an error in its item, shown as a space, never the end of the input.
+        {std::string("f(a).\0g(b). h(c).", 17),
+         {{1, "f(a)"}, {0, ""}, {1, "h(c)"}},
+         "\nERROR, NUL character in input:\n ***HERE***  g(b).\n"},
+        {std::string("p('a\0b').q.", 11),
+         {{0, ""}, {1, "q"}},
+         "\nERROR, NUL character in input:\np('a ***HERE***  b').\n"},
+        {std::string("f(a). \0", 7),
+         {{1, "f(a)"}, {0, ""}},
+         "\nERROR, characters after last period:   \n"},
     };
     for (const auto &c : cases) {
         std::string out;

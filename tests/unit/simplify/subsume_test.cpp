@@ -157,8 +157,8 @@ TEST_F(SubsumeTest, PropositionalUsesOrderedSubClausesOfUsableThenSos)
 
 TEST_F(SubsumeTest, SubsumerWithManyAnswerLiteralsNeedsNoMarkTable)
 {
-    // One real literal and 150 answer literals: more literal positions than
-    // MAX_LITS, but within the limit on real literals.
+    // One real literal and 150 answer literals: no table of literal positions is
+    // needed.
     std::string answers;
     for (int i = 0; i < 150; i++)
         answers += "$ANS(a" + std::to_string(i) + ") | ";
@@ -188,35 +188,24 @@ std::string literals_text(int n, const char *prefix)
     return s + ".";
 }
 
-TEST_F(SubsumeTest, ForwardLimitOnCandidateRealLiterals)
+TEST_F(SubsumeTest, NoLimitOnRealLiterals)
 {
-    // A candidate with 100 real literals is tried; one with 101 ends the run even
-    // though it is not reached through its first literal.
-    clause *k = keep(literals_text(100, "P"));
-    clause *c = fresh(literals_text(100, "P"));
+    // Clauses far longer than any fixed mark table, both ways.
+    clause *k = keep(literals_text(301, "P"));
+    clause *c = fresh(literals_text(301, "P"));
     EXPECT_EQ(forward_subsume(c), k);
     free_unintegrated_clause(c);
+    clause *shorter = fresh(literals_text(300, "P"));
+    EXPECT_EQ(forward_subsume(shorter), nullptr);
+    free_unintegrated_clause(shorter);
     discard(k);
-    EXPECT_EXIT(
-        {
-            keep(literals_text(101, "P"));
-            clause *d = fresh("P100(a).");
-            forward_subsume(d);
-        },
-        ::testing::ExitedWithCode(102), "forward_subsume, MAX_LITS too small.");
-}
 
-TEST_F(SubsumeTest, BackLimitOnSubsumerRealLiterals)
-{
-    clause *k100 = keep(literals_text(100, "Q"));
-    clause_ptr *none = back_subsume(k100);
-    EXPECT_EQ(none, nullptr);
-    EXPECT_EXIT(
-        {
-            clause *k = keep(literals_text(101, "R"));
-            back_subsume(k);
-        },
-        ::testing::ExitedWithCode(102), "back_subsume, MAX_LITS too small.");
+    clause *inst = keep(literals_text(301, "Q") + " | R(a).");
+    keep(literals_text(300, "Q")); // reached through Q0(x), not an instance
+    clause *big = keep(literals_text(301, "Q"));
+    clause_ptr *back = back_subsume(big);
+    EXPECT_EQ(ids(back), (std::vector<int>{inst->id}));
+    free_clause_ptr_list(back);
 }
 
 // --- Back subsumption ---
