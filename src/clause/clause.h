@@ -139,8 +139,13 @@ constexpr unsigned SYMBOL_MASK_SET = 1u << 31;
 // becomes a literal of t under one substitution and keeps all of its symbols: the
 // real-literal mask of s lies within the mask of t.
 unsigned symbol_mask(const clause *c, bool real_only);
-// Sets the stored mask of each literal of c (0: clears it).
+// The mask of one literal (its sign and symbols), as symbol_mask counts it.
+unsigned literal_symbol_mask(const literal *l);
+// Stores the mask of each atom of c in the atom, and mask in each literal (with 0:
+// clears both).
 void store_sub_mask(clause *c, unsigned mask);
+// Stores the mask of each atom of c in the atom (for a clause that is not indexed).
+void store_atom_masks(clause *c);
 // The real-literal mask of l's clause: stored, or computed now when not set.
 unsigned sub_mask_of(const literal *l);
 // Whether mask s can lie within mask t.

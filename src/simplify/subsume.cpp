@@ -47,8 +47,12 @@ int match_rest(const literal *ls, const literal *done, const clause *t, context 
     const term *atom = ls->atom;
     for (const literal *lt = t->literals; lt; lt = lt->next) {
         limit_tick();
-        // Atoms are never variables, so the symbol decides at once.
+        // Atoms are never variables, so the symbol decides at once; and an atom
+        // that lacks a symbol of the pattern is no instance of it.
         if (lt->sign != ls->sign || lt->atom->sym_num != atom->sym_num)
+            continue;
+        unsigned tm = lt->atom->sub_mask;
+        if (tm && !mask_within(atom->sub_mask, tm))
             continue;
         trail *mark = *tr;
         if (match(ls->atom, ctx, lt->atom, tr)) {
@@ -152,6 +156,40 @@ clause *forward_by_fpa(clause *c, context *ctx, int n, unsigned cmask)
     return nullptr;
 }
 
+// Every clause that c subsumes holds an instance of each real literal of c, and
+// what back subsumption returns is a set ordered by id: so the query may be that of
+// any real literal. From *entry (c's first real literal) on, the one with the fewest
+// candidates is taken (the first of equals) and *entry set to it; one query tree
+// lives at a time. Null when no clause can qualify.
+fpa_tree *fewest_instances(literal **entry)
+{
+    auto query = [](const literal *l) {
+        fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
+        return fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
+    };
+    fpa_tree *q = query(*entry);
+    literal *built = *entry; // the literal of q
+    literal *best = *entry;
+    long best_size = fpa_query_estimate(q);
+    for (literal *l = (*entry)->next; l && best_size > 0; l = l->next) {
+        if (is_answer(l))
+            continue;
+        fpa_discard_query(q);
+        q = query(l);
+        built = l;
+        long size = fpa_query_estimate(q);
+        if (size < best_size) {
+            best_size = size;
+            best = l;
+        }
+    }
+    *entry = best;
+    if (built == best)
+        return q;
+    fpa_discard_query(q);
+    return query(best);
+}
+
 } // namespace
 
 fsub_pos *get_fsub_pos()
@@ -171,6 +209,7 @@ clause *forward_subsume(clause *c)
     context *ctx = get_context();
     int n = flag(FACTOR) ? real_literal_total(c) : 0;
     unsigned cmask = symbol_mask(c, false);
+    store_atom_masks(c);
     clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n, cmask)
                                   : forward_by_tree(c, ctx, n, cmask);
     free_context(ctx);
@@ -189,8 +228,8 @@ clause_ptr *back_subsume(clause *c)
     }
     clause_ptr *found = nullptr;
     unsigned cmask = symbol_mask(c, true);
-    fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
-    fpa_tree *q = fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
+    store_atom_masks(c);
+    fpa_tree *q = fewest_instances(&l);
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;
