@@ -549,9 +549,13 @@ unsigned symbol_mask(const clause *c, bool real_only)
 
 void store_sub_mask(clause *c, unsigned mask)
 {
+    bool first = mask != 0;
     for (literal *l = c->literals; l; l = l->next) {
         l->sub_mask = mask;
         l->atom->sub_mask = mask ? literal_symbol_mask(l) : 0;
+        l->first_real = first && is_real(l);
+        if (l->first_real)
+            first = false;
     }
 }
 

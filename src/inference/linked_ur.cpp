@@ -812,6 +812,7 @@ void conclude(lur_state *s)
         r->literals = l;
         set_literal_counts(r);
     }
+    set_literal_counts(r);
     int_ptr **tail = &r->history;
     push_history(&tail, LINKED_UR_RES_RULE);
     push_history(&tail, s->given->id);
