@@ -810,7 +810,9 @@ void conclude(lur_state *s)
         l->atom->var_num = tl->atom->var_num;
         l->atom->contained_in = l;
         r->literals = l;
+        set_literal_counts(r);
     }
+    set_literal_counts(r);
     int_ptr **tail = &r->history;
     push_history(&tail, LINKED_UR_RES_RULE);
     push_history(&tail, s->given->id);

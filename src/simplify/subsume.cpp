@@ -24,11 +24,16 @@ namespace {
 
 typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
 
+inline bool answer_literal(const literal *l)
+{
+    return l->atom->var_num == ANSWER_LIT;
+}
+
 // The first literal of c that is not an answer literal, or null.
 literal *first_real_literal(const clause *c)
 {
     literal *l = c->literals;
-    while (l && is_answer(l))
+    while (l && answer_literal(l))
         l = l->next;
     return l;
 }
@@ -40,7 +45,7 @@ literal *first_real_literal(const clause *c)
 // answer literals in s is fine.
 int match_rest(const literal *ls, const literal *done, const clause *t, context *ctx, trail **tr)
 {
-    while (ls && (ls == done || is_answer(ls)))
+    while (ls && (ls == done || answer_literal(ls)))
         ls = ls->next;
     if (!ls)
         return 1;
@@ -81,7 +86,8 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
 // positions, so clauses of any length are tried.
 bool worth_trying(const literal *dl, int n)
 {
-    if (first_real_literal(dl->clause) != dl)
+    // An indexed clause marks its first real literal.
+    if (dl->sub_mask ? !dl->first_real : first_real_literal(dl->clause) != dl)
         return false;
     return !(flag(FACTOR) && real_literal_total(dl->clause) > n);
 }
