@@ -64,8 +64,14 @@ void on_stop_signal(int sig)
         stop_signal = sig;
 }
 
+// Nested installs keep the outermost handlers and flag: a signal that comes while the
+// problem is scanned still stops the run that follows.
+int handler_depth = 0;
+
 void install_handlers()
 {
+    if (handler_depth++ > 0)
+        return;
     stop_signal = 0;
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); i++) {
         struct sigaction sa = {};
@@ -75,10 +81,17 @@ void install_handlers()
     }
 }
 
-void restore_handlers()
+// The handlers from before the outermost install (for children, whatever the depth).
+void restore_saved_handlers()
 {
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); i++)
         sigaction(STOP_SIGNALS[i], &saved_actions[i], nullptr);
+}
+
+void restore_handlers()
+{
+    if (--handler_depth == 0)
+        restore_saved_handlers();
 }
 
 int capture_fd(const char *name)
@@ -141,7 +154,7 @@ void copy_fd(int fd, std::FILE *to)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(127); // the parent is already gone
-    restore_handlers();
+    restore_saved_handlers();
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     run(s, seconds, data);
@@ -404,6 +417,7 @@ bool scan_features(const run_request &r, problem_features *f)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        restore_saved_handlers();
         close(p[0]);
         scout_fd = p[1];
         int null_fd = open("/dev/null", O_WRONLY);
@@ -423,7 +437,7 @@ bool scan_features(const run_request &r, problem_features *f)
     std::size_t got = 0;
     while (got < sizeof rep) {
         ssize_t k = read(p[0], reinterpret_cast<char *>(&rep) + got, sizeof rep - got);
-        if (k < 0 && errno == EINTR)
+        if (k < 0 && errno == EINTR && !stop_signal)
             continue;
         if (k <= 0)
             break;
@@ -517,9 +531,18 @@ void run_portfolio_request(const run_request &given)
     if (r.strategy_name) {
         schedule[n++] = find_strategy(r.strategy_name);
     } else {
+        install_handlers(); // a stop signal during the scan stops the run
         scanned = scan_features(r, &f);
-        if (!scanned && !r.print_schedule)
+        if (stop_signal) {
+            int sig = stop_signal;
+            restore_handlers();
+            signal(sig, SIG_DFL);
+            raise(sig);
+        }
+        if (!scanned && !r.print_schedule) {
+            restore_handlers();
             run_single(r); // reports why the problem cannot be read
+        }
         n = scanned ? choose_schedule(f, cores, schedule, 64) : 0;
         if (!scanned)
             schedule[n++] = find_strategy("auto");
@@ -536,6 +559,8 @@ void run_portfolio_request(const run_request &given)
     ps.seconds = limit;
     ps.proof_exit_code = SZS_SOLUTION_EXIT;
     portfolio_outcome o = run_portfolio(schedule, n, ps, run_tptp_strategy, &r, stdout, stderr);
+    if (!r.strategy_name)
+        restore_handlers();
     if (r.proof_graph_path) {
         for (int i = 0; i < n; i++) {
             std::string part = graph_part_path(r.proof_graph_path, schedule[i]);
