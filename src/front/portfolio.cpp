@@ -28,6 +28,9 @@ namespace {
 
 constexpr int MAX_CHILDREN = 256;
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// When strategies share cores in turn, the first of the schedule (its class's best)
+// gets this many times the share of each other.
+constexpr double FIRST_WEIGHT = 2.0;
 // How long children told to stop may take to write their last report.
 constexpr double STOP_GRACE_SECONDS = 2.0;
 
@@ -265,13 +268,22 @@ int available_cores()
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-double time_share(double left, int waiting, int running, int cores)
+double time_share(double left, double weight, double weight_sum, int count, int cores)
 {
-    if (waiting + running <= cores)
+    if (count <= cores || weight_sum <= 0)
         return left;
-    double share = left * cores / (waiting + running);
+    double share = left * cores * weight / weight_sum;
     return share < left ? share : left;
 }
+
+namespace {
+
+double schedule_weight(int position)
+{
+    return position == 0 ? FIRST_WEIGHT : 1.0;
+}
+
+} // namespace
 
 portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
                                 const portfolio_settings &ps, strategy_runner run, void *data,
@@ -295,7 +307,12 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
     while (winner < 0 && !stop_signal) {
         double t = now_seconds();
         while (running < cores && next < n && end - t > 0.01) {
-            double share = time_share(end - t, n - next, running, cores);
+            double sum = 0;
+            for (int i = 0; i < n; i++)
+                if (i >= next || runs[i].state == RUNNING)
+                    sum += schedule_weight(i);
+            double share =
+                time_share(end - t, schedule_weight(next), sum, n - next + running, cores);
             if (!start_child(next, schedule[next], share, t, run, data))
                 break;
             next++;
@@ -494,9 +511,12 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
     std::printf(":\n");
     for (int i = 0; i < n; i++) {
         std::printf("%% %d. %s", i + 1, schedule[i]->name);
-        if (i < cores && limit < 1e8)
-            std::printf(" (%.2f s)", time_share(limit, n - i, i, cores));
-        else if (i >= cores)
+        if (i < cores && limit < 1e8) {
+            double sum = 0;
+            for (int k = 0; k < n; k++)
+                sum += schedule_weight(k);
+            std::printf(" (%.2f s)", time_share(limit, schedule_weight(i), sum, n, cores));
+        } else if (i >= cores)
             std::printf(" (when a core is free)");
         std::printf(": %s\n", schedule[i]->commands);
     }
