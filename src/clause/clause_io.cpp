@@ -444,8 +444,10 @@ list *read_clause_list(std::FILE *fp, int *errors, std::FILE *fp_out)
             (*errors)++;
             continue;
         }
-        if (!c)
+        if (!c) {
+            missing_end_of_list_warning();
             break;
+        }
         if (is_end_of_list_clause(c)) {
             free_unintegrated_clause(c);
             break;

@@ -263,6 +263,23 @@ int symbol_eval_code(int n)
     return p ? p->eval_code : -1;
 }
 
+int symbols_left()
+{
+    // Every 256th number is skipped.
+    int left = MAX_SYM_NUM - sym_counter;
+    return left - left / 256;
+}
+
+int symbol_known(const char *name, int arity)
+{
+    char key[sizeof(sym_ent::name)];
+    copy_name(key, name);
+    for (sym_ent *p = name_index[name_hash(key)]; p; p = p->hash_next)
+        if (p->arity == arity && std::strcmp(p->name, key) == 0)
+            return 1;
+    return 0;
+}
+
 sym_ent *name_chain(const char *name)
 {
     return name_index[name_hash(name)];

@@ -48,6 +48,10 @@ int new_sym_num();
 sym_ent *add_symbol(const char *name, int arity);
 // The number of (name, arity), created if new, with the multiple-arity and $ warnings.
 int find_or_add_symbol(const char *name, int arity);
+// Symbol numbers new_sym_num can still give out.
+int symbols_left();
+// 1 if (name, arity) is in the table.
+int symbol_known(const char *name, int arity);
 // Name of symbol n, or "" when there is none.
 const char *symbol_name(int n);
 // Arity of symbol n, or -1 when there is none.

@@ -285,8 +285,10 @@ formula_ptr *read_formula_list(std::FILE *fp, std::FILE *fp_err, int *errors)
             (*errors)++;
             continue;
         }
-        if (!f)
+        if (!f) {
+            missing_end_of_list_warning();
             break;
+        }
         if (f->type == ATOM && is_name(f->atom, "end_of_list")) {
             zap_formula(f);
             break;

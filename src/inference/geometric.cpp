@@ -1,10 +1,13 @@
-// The geometric rule. The walks recurse once per position level; the inference is
-// bounded by GEO_MAX_DEPTH, the rewrite by the depth of the clause's terms.
+// The geometric rule. The walks recurse once per position level, as deep as the
+// clause's terms go.
 #include "inference/geometric.h"
+
+#include <vector>
 
 #include "clause/clause.h"
 #include "core/term.h"
 #include "inference/resolve.h"
+#include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
 #include "search/stop.h"
@@ -19,7 +22,7 @@ namespace {
 // The path of the position being tried: argument numbers, outermost first.
 struct geo_walk {
     clause *given;
-    int path[GEO_MAX_DEPTH];
+    std::vector<int> path;
 };
 
 term *new_variable(int v)
@@ -68,8 +71,8 @@ void generate(const geo_walk *w, int depth, context *ctx)
     c->literals = l;
     set_literal_counts(c);
     rel *left = l->atom->first_arg;
-    replace_at_path(left, w->path, depth);
-    replace_at_path(left->next_arg, w->path, depth);
+    replace_at_path(left, w->path.data(), depth);
+    replace_at_path(left->next_arg, w->path.data(), depth);
     append_history(c, GL_RULE);
     append_history(c, w->given->id);
     stats[GENERATED_COUNT]++;
@@ -79,6 +82,8 @@ void generate(const geo_walk *w, int depth, context *ctx)
 
 void geo_recurse(term *s, term *t, int depth, geo_walk *w)
 {
+    stack_check();
+    limit_tick();
     context *ctx = get_context();
     ctx->multiplier = 0;
     trail *tr = nullptr;
@@ -90,8 +95,8 @@ void geo_recurse(term *s, term *t, int depth, geo_walk *w)
 
     if (s->kind != COMPLEX || t->kind != COMPLEX || s->sym_num != t->sym_num)
         return;
-    if (depth == GEO_MAX_DEPTH)
-        abnormal_end("geo_recurse, MAX_DEPTH.");
+    if (w->path.size() <= static_cast<std::size_t>(depth))
+        w->path.resize(static_cast<std::size_t>(depth) + 1);
     int i = 1;
     for (rel *a = s->first_arg, *b = t->first_arg; a && b; a = a->next_arg, b = b->next_arg) {
         w->path[depth] = i++;
@@ -141,8 +146,6 @@ void geometric_rule(clause *given)
         return;
     geo_walk w;
     w.given = given;
-    for (int &p : w.path)
-        p = 0;
     rel *left = given->literals->atom->first_arg;
     geo_recurse(left->arg, left->next_arg->arg, 0, &w);
 }

@@ -7,15 +7,13 @@
 
 namespace tarlo {
 
-// Deepest position the gL inference walks to.
-constexpr int GEO_MAX_DEPTH = 50;
 // The variable that takes the place of the unified subterms (renumbered later).
 constexpr int GEO_NEW_VAR = 65;
 
 // For a given clause that is one positive equality s = t: at every position (top
 // first, pre-order) where the subterms of s and t unify, the instance of s = t with
 // that position replaced on both sides by variable 65; history gL and the given id,
-// counted and handed to the resolvent sink. Abnormal end past GEO_MAX_DEPTH.
+// counted and handed to the resolvent sink. Positions of any depth.
 void geometric_rule(clause *given);
 // For a new clause that is one positive equality: identical subterms at the same
 // position of both sides become one fresh variable (not a variable that occurs just

@@ -102,7 +102,7 @@ void push_into_position(history_tail *h, const para_positions *pos)
 {
     push(h, POSITION_GROUP - pos->count);
     for (int i = 0; i < pos->count; i++)
-        push(h, pos->items[i]);
+        push(h, pos->at(i));
 }
 
 void push_from_position(history_tail *h, const term *alpha)
@@ -252,7 +252,7 @@ void start_run(para_run *run, clause *given)
     run->into_lit = nullptr;
     run->alpha = nullptr;
     run->into_term = nullptr;
-    run->positions.count = 0;
+    run->positions.clear();
 }
 
 void end_run(para_run *run)
@@ -285,9 +285,7 @@ term *apply_substitute(term *t, term *into_term, context *into_context, term *be
         *link = nr;
         link = &nr->next_arg;
         if (r->path_mark || all) {
-            if (positions->count >= MAX_PARA_POSITIONS)
-                abnormal_end("apply_substitute: term too deep.");
-            positions->items[positions->count++] = i;
+            positions->push(i);
             nr->arg =
                 apply_substitute(r->arg, into_term, into_context, beta, from_context, positions);
         } else {
@@ -306,8 +304,8 @@ clause *build_paramodulant(term *alpha, context *from_context, term *into_term,
     term *beta = side == 1 ? eq->first_arg->next_arg->arg : eq->first_arg->arg;
 
     clause *p = get_clause();
-    positions->count = 1;
-    positions->items[0] = literal_number(into_literal);
+    positions->clear();
+    positions->push(literal_number(into_literal));
     int all = flag(PARA_ALL);
     literal **tail = &p->literals;
     for (const literal *l = into_literal->clause->literals; l; l = l->next) {

@@ -2,20 +2,38 @@
 // resolvent sink of the resolution rules. No globals of its own.
 #pragma once
 
+#include <vector>
+
 #include "core/forward.h"
 
 namespace tarlo {
 
-// Most entries of a position record (the literal number and the argument numbers).
-constexpr int MAX_PARA_POSITIONS = 300;
+// Entries of a position record kept in place; longer records continue on the heap.
+constexpr int PARA_POSITIONS_ROOM = 300;
 
-// Where a paramodulant's into-term was: items[0] is the into-literal's number among
+// Where a paramodulant's into-term was: entry 0 is the into-literal's number among
 // all literals of the into clause (from 1), then the argument numbers (from 1) on the
 // way down, outermost first. Under para_all every argument visited is recorded.
 struct para_positions
 {
     int count;
-    int items[MAX_PARA_POSITIONS];
+    int items[PARA_POSITIONS_ROOM];
+    std::vector<int> more; // entries from PARA_POSITIONS_ROOM on
+
+    void clear()
+    {
+        count = 0;
+        more.clear();
+    }
+    void push(int v)
+    {
+        if (count < PARA_POSITIONS_ROOM)
+            items[count] = v;
+        else
+            more.push_back(v);
+        count++;
+    }
+    int at(int k) const { return k < PARA_POSITIONS_ROOM ? items[k] : more[k - PARA_POSITIONS_ROOM]; }
 };
 
 // From the from-terms of usable equalities (para_from_index) into the clashable
@@ -36,7 +54,7 @@ clause *build_paramodulant(term *alpha, context *from_context, term *into_term,
 // t instantiated in into_context with into_term, reached along path_mark links
 // (every argument under para_all), replaced by beta instantiated in from_context; the
 // argument numbers passed are appended to positions. Abnormal end for a marked path
-// that misses into_term, or past MAX_PARA_POSITIONS entries.
+// that misses into_term.
 term *apply_substitute(term *t, term *into_term, context *into_context, term *beta,
                        context *from_context, para_positions *positions);
 

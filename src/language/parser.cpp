@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/strings.h"
@@ -101,6 +102,24 @@ void parse_error(std::FILE *fp_err, const char *message, const char *buf, int po
     print_error(fp_err, buf, pos);
 }
 
+// Symbol numbers are 16 bits: a new name is refused while the table has less than
+// this room left, so that what input processing adds (Skolem symbols, signed numbers)
+// still fits.
+constexpr int SYMBOL_RESERVE = 1000;
+
+// Whether the name buf[start..end) with this arity may be entered; the error at pos
+// when the symbol table is too full for a new symbol.
+bool room_for_symbol(const char *buf, int start, int end, int arity, int pos, std::FILE *fp_err)
+{
+    if (symbols_left() >= SYMBOL_RESERVE)
+        return true;
+    std::string name(buf + start, static_cast<std::size_t>(end - start));
+    if (symbol_known(name.c_str(), arity))
+        return true;
+    parse_error(fp_err, "\nERROR, too many distinct symbols in the input:\n", buf, pos);
+    return false;
+}
+
 // Stores t as the next item, with the operator declarations of its name.
 void push_item(term *t)
 {
@@ -145,6 +164,10 @@ term *parse_args(const char *buf, int *pos, int name_start, int name_end, std::F
         if (buf[*pos] == ')') {
             if (n == 0) {
                 parse_error(fp_err, "\nERROR, functor has no arguments:\n", buf, *pos);
+                zap_term(args);
+                return nullptr;
+            }
+            if (!room_for_symbol(buf, name_start, name_end, n, *pos, fp_err)) {
                 zap_term(args);
                 return nullptr;
             }
@@ -274,6 +297,8 @@ int parse_items(const char *buf, int *pos, int in_list, std::FILE *fp_err)
                 return 0;
             (*pos)++;
         } else {
+            if (!room_for_symbol(buf, name_start, name_end, 0, *pos, fp_err))
+                return 0;
             t = new_name_term(find_or_add_symbol(name_buf, 0));
         }
         if (n == MAX_ITEMS) {

@@ -312,6 +312,11 @@ term *read_term(std::FILE *fp, int *rc, std::FILE *fp_err)
     return input_rewrites(t);
 }
 
+void missing_end_of_list_warning()
+{
+    std::fprintf(stderr, "\nWARNING, the input ends inside a list: end_of_list. is missing.\n");
+}
+
 term_ptr *read_term_list(std::FILE *fp, int *errors, std::FILE *fp_err)
 {
     term_ptr *first = nullptr;
@@ -324,8 +329,10 @@ term_ptr *read_term_list(std::FILE *fp, int *errors, std::FILE *fp_err)
             (*errors)++;
             continue;
         }
-        if (!t)
+        if (!t) {
+            missing_end_of_list_warning();
             break;
+        }
         if (is_end_of_list(t)) {
             zap_term(t);
             break;

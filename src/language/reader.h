@@ -33,8 +33,11 @@ void print_error(std::FILE *fp, const char *buf, int pos);
 // One term from fp, after the input rewrites; *rc = 1 with a term (or none at the
 // end), 0 after a reported error. Messages go to fp_err.
 term *read_term(std::FILE *fp, int *rc, std::FILE *fp_err);
-// Terms up to end_of_list (discarded) or the end of input; *errors is set to the
-// number of items that failed.
+// The warning on standard error when the input ends inside a list, which the end
+// closes as end_of_list. would.
+void missing_end_of_list_warning();
+// Terms up to end_of_list (discarded) or the end of input (with the warning above);
+// *errors is set to the number of items that failed.
 term_ptr *read_term_list(std::FILE *fp, int *errors, std::FILE *fp_err);
 void print_term_list(std::FILE *fp, term_ptr *p);
 

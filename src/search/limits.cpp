@@ -247,6 +247,8 @@ void limit_check()
 {
     if (stopping)
         return;
+    // Output that can no longer be written makes the rest of the run pointless.
+    check_output_stream();
     if (limit_signal)
         check_inside_operation();
     if (parm(MAX_SECONDS) == -1 && cli_cpu_ms < 0 && cli_wall_ms < 0)

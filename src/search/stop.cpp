@@ -1,8 +1,10 @@
 // The abnormal end and the one way out of the process.
 #include "search/stop.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "options/options.h"
 #include "search/stats.h"
@@ -11,13 +13,36 @@ namespace tarlo {
 
 int (*exit_hook)(int code) = nullptr;
 
+namespace {
+
+[[noreturn]] void write_error_exit(int error)
+{
+    // The error of a write that failed earlier is no longer known.
+    if (error)
+        std::fprintf(stderr, "\nERROR, write error on standard output: %s.\n", std::strerror(error));
+    else
+        std::fprintf(stderr, "\nERROR, write error on standard output.\n");
+    std::fflush(stderr);
+    std::exit(WRITE_ERROR_EXIT);
+}
+
+} // namespace
+
+void check_output_stream()
+{
+    if (ferror_unlocked(stdout))
+        write_error_exit(0);
+}
+
 void exit_with(int code)
 {
     if (int (*hook)(int) = exit_hook) {
         exit_hook = nullptr; // a stop inside the hook ends plainly
         code = hook(code);
     }
-    std::fflush(stdout);
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        write_error_exit(errno);
     std::fflush(stderr);
     std::exit(code);
 }

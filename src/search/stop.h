@@ -16,6 +16,8 @@ constexpr int MAX_KEPT_EXIT = 108;
 constexpr int MAX_MEM_EXIT = 109;
 constexpr int MALLOC_NULL_EXIT = 110;
 constexpr int INTERACTIVE_EXIT = 111;
+// Standard output could not be written: the transcript is incomplete.
+constexpr int WRITE_ERROR_EXIT = 112;
 
 // Statistics at level 3, the framed message on both streams, exit 102.
 [[noreturn]] void abnormal_end(const char *message);
@@ -26,8 +28,11 @@ void end_of_search_report();
 // the exit code to end with.
 extern int (*exit_hook)(int code);
 
-// Flushes both streams and ends the process with code.
+// Flushes both streams and ends the process with code, or with WRITE_ERROR_EXIT
+// when standard output has failed.
 [[noreturn]] void exit_with(int code);
+// Ends the process with WRITE_ERROR_EXIT if writing standard output has failed.
+void check_output_stream();
 // Always-on check: an abnormal end naming the failed condition's operation.
 #define TARLO_CHECK(cond, message)                                                                 \
     do {                                                                                           \

@@ -112,18 +112,17 @@ std::string nested(const char *inner, int depth)
     return s;
 }
 
-TEST_F(GeometricTest, FiftyLevelsAreWalkedAndFiftyOneEndTheRun)
+TEST_F(GeometricTest, PositionsOfAnyDepthAreWalked)
 {
-    clause *g = keep(nested("x", 50) + " = " + nested("y", 50) + ".");
-    geometric_rule(g);
-    EXPECT_EQ(out.size(), 51u);
-    clause *deep = keep(nested("x", 51) + " = " + nested("y", 51) + ".");
-    EXPECT_EXIT(
-        {
-            std::freopen("/dev/null", "w", stdout); // the statistics of the abnormal end
-            geometric_rule(deep);
-        },
-        testing::ExitedWithCode(102), "geo_recurse, MAX_DEPTH\\.");
+    // One conclusion per level of f, and the innermost pair x, y.
+    for (int depth : {50, 51, 500}) {
+        clause *g = keep(nested("x", depth) + " = " + nested("y", depth) + ".");
+        geometric_rule(g);
+        EXPECT_EQ(out.size(), static_cast<std::size_t>(depth) + 1) << depth;
+        for (clause *c : out)
+            free_unintegrated_clause(c);
+        out.clear();
+    }
 }
 
 TEST_F(GeometricTest, RewriteReplacesIdenticalPairsByFreshVariables)

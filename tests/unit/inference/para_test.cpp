@@ -747,35 +747,39 @@ TEST_F(ParaTest, DeepTermsAreWalked)
     drop_conclusions();
     clear_usable();
 
-    // Climbing 3,000 levels from a to the atom; the position is out of the record's
-    // reach then.
+    // Climbing 3,000 levels from a to the atom: the position record grows to fit.
     usable_clause("P(" + nest("f", 3000, "a") + ").");
     clause *from = usable_clause("a = b.");
-    EXPECT_EXIT(para_from_given(from), testing::ExitedWithCode(102),
-                "apply_substitute: term too deep\\.");
+    para_from_given(from);
+    ASSERT_EQ(out.size(), 1u);
+    // para_from, id, group marker, 2 positions, id, group marker, 3,002 positions.
+    EXPECT_EQ(history_length(out[0].c), 1 + 1 + 1 + 2 + 1 + 1 + 3002);
+    drop_conclusions();
     clear_usable();
     set_flag(PARA_INTO_LEFT, 1);
     set_flag(PARA_INTO_RIGHT, 1);
 }
 
-TEST_F(ParaTest, PositionRecordLimit)
+TEST_F(ParaTest, PositionRecordsOfAnyLength)
 {
-    // The record holds the literal number and 299 argument numbers: P's argument
-    // and 298 levels of f above a.
-    usable_clause("a = b.");
-    clause *g = usable_clause("P(" + nest("f", 298, "a") + ").");
-    para_into_given(g);
-    ASSERT_EQ(out.size(), 1u);
-    // para_into, id, group marker, 300 positions, id, group marker, 2 positions.
-    EXPECT_EQ(history_length(out[0].c), 1 + 1 + 1 + 300 + 1 + 1 + 2);
-    EXPECT_EQ(out[0].c->history->next->next->i, POSITION_GROUP - 300);
-    drop_conclusions();
-    clear_usable();
-
-    usable_clause("a = b.");
-    clause *deep = usable_clause("P(" + nest("f", 299, "a") + ").");
-    EXPECT_EXIT(para_into_given(deep), testing::ExitedWithCode(102),
-                "apply_substitute: term too deep\\.");
+    // The literal number and 299, 300 or 1,000 argument numbers: P's argument and the
+    // levels of f above a; the record leaves its room in place past 300 entries.
+    for (int levels : {298, 299, 999}) {
+        usable_clause("a = b.");
+        clause *g = usable_clause("P(" + nest("f", levels, "a") + ").");
+        para_into_given(g);
+        ASSERT_EQ(out.size(), 1u) << levels;
+        int n = levels + 2;
+        // para_into, id, group marker, n positions, id, group marker, 2 positions.
+        EXPECT_EQ(history_length(out[0].c), 1 + 1 + 1 + n + 1 + 1 + 2) << levels;
+        const int_ptr *h = out[0].c->history->next->next;
+        EXPECT_EQ(h->i, POSITION_GROUP - n) << levels;
+        for (int k = 0; k < n; k++, h = h->next)
+            ; // walk to the last position entry
+        EXPECT_EQ(h->i, 1) << levels;
+        drop_conclusions();
+        clear_usable();
+    }
 }
 
 TEST_F(ParaTest, MarkedPathMissingTheIntoTerm)

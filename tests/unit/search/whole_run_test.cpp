@@ -1,5 +1,6 @@
 // Whole runs on valid input that once met fixed internal limits: each must end the
-// way its rules say (a limit or an empty sos), never through an abnormal end.
+// way its rules say (a limit or an empty sos), never through an abnormal end; and a
+// run whose transcript cannot be written ends as a failure.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +38,32 @@ TEST(WholeRun, LongClausesInTheInputAndInResolvents)
     EXPECT_EXIT(run_whole("set(binary_res). list(usable). -q | " + disjunction(150) +
                           ". end_of_list. list(sos). q. end_of_list."),
                 testing::ExitedWithCode(SOS_EMPTY_EXIT), "Search stopped because sos empty\\.");
+}
+
+TEST(WholeRun, MoreSymbolsThanNumbersAreInputErrors)
+{
+    // Symbol numbers have 16 bits: 70,000 distinct names cannot all be entered. The
+    // names past the room are input errors, not an abnormal end.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string input = "list(usable).\n";
+    for (int i = 0; i < 70000; i += 10) {
+        for (int k = 0; k < 10; k++)
+            input += (k ? " | p" : "p") + std::to_string(i + k);
+        input += ".\n";
+    }
+    input += "end_of_list.\n";
+    EXPECT_EXIT(run_whole(input), testing::ExitedWithCode(INPUT_ERROR_EXIT),
+                "input errors were found");
+}
+
+TEST(WholeRun, WriteErrorOnStandardOutputIsAFailure)
+{
+    // A proof found while the transcript cannot be written is not reported as one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string proof = "set(binary_res). list(sos). p. -p. end_of_list.";
+    EXPECT_EXIT(run_whole(proof, "/dev/full"), testing::ExitedWithCode(WRITE_ERROR_EXIT),
+                "ERROR, write error on standard output");
+    EXPECT_EXIT(run_whole(proof), testing::ExitedWithCode(MAX_PROOFS_EXIT), "");
 }
 
 } // namespace
