@@ -6,7 +6,7 @@
 # PROBLEM_ROOT holds MANIFEST.tsv (file, form, status, ..., convert); every problem with
 # convert=ok is run as "TARLO --cpu-limit=N FILE" (default 10 s, 6 at a time). With
 # --converter the old route runs instead: tools/tptp2in.py --auto FILE | TARLO, with
-# assign(max_seconds, N) in front, and the exit code is read as an answer.
+# assign(max_seconds, N) after its set(auto), and the exit code is read as an answer.
 # Writes one line per problem to results.tsv in a new folder under /tmp (file, known
 # status, answer, wall seconds, exit code, CPU seconds) and prints the counts by answer,
 # the slowest wall and CPU times, and the answers that contradict the known status.
@@ -42,7 +42,9 @@ run_one() {
         answer=$(tail -n 1 "$cpu_file.answer")
         rm -f "$cpu_file.answer"
     else
-        answer=$({ echo "assign(max_seconds, $cpu)."; python3 "$here/tptp2in.py" --auto --root "$root" "$root/$file"; } |
+        # The limit goes after set(auto), whose own max_seconds would win otherwise.
+        answer=$(python3 "$here/tptp2in.py" --auto --root "$root" "$root/$file" |
+            sed "s/^set(auto)\.\$/set(auto). assign(max_seconds, $cpu)./" |
             "${timer[@]}" "$tarlo" >/dev/null 2>&1; echo $?)
         code=$answer
         case $answer in

@@ -494,6 +494,15 @@ unsigned term_symbol_mask(const term *t)
 
 } // namespace
 
+unsigned literal_symbol_mask(const literal *l)
+{
+    const term *a = l->atom;
+    unsigned m = SYMBOL_MASK_SET | symbol_bit(a->sym_num, l->sign ? 1u : 2u);
+    for (const rel *r = a->first_arg; r; r = r->next_arg)
+        m |= term_symbol_mask(r->arg);
+    return m;
+}
+
 void set_literal_counts(clause *c)
 {
     literal_counts k = walk_counts(c);
@@ -511,21 +520,28 @@ void set_literal_counts(clause *c)
 unsigned symbol_mask(const clause *c, bool real_only)
 {
     unsigned m = SYMBOL_MASK_SET;
-    for (const literal *l = c->literals; l; l = l->next) {
-        if (real_only && !is_real(l))
-            continue;
-        const term *a = l->atom;
-        m |= symbol_bit(a->sym_num, l->sign ? 1u : 2u);
-        for (const rel *r = a->first_arg; r; r = r->next_arg)
-            m |= term_symbol_mask(r->arg);
-    }
+    for (const literal *l = c->literals; l; l = l->next)
+        if (!real_only || is_real(l))
+            m |= literal_symbol_mask(l);
     return m;
 }
 
 void store_sub_mask(clause *c, unsigned mask)
 {
-    for (literal *l = c->literals; l; l = l->next)
+    bool first = mask != 0;
+    for (literal *l = c->literals; l; l = l->next) {
         l->sub_mask = mask;
+        l->atom->sub_mask = mask ? literal_symbol_mask(l) : 0;
+        l->first_real = first && is_real(l);
+        if (l->first_real)
+            first = false;
+    }
+}
+
+void store_atom_masks(clause *c)
+{
+    for (literal *l = c->literals; l; l = l->next)
+        l->atom->sub_mask = literal_symbol_mask(l);
 }
 
 unsigned sub_mask_of(const literal *l)

@@ -85,8 +85,10 @@ struct literal {
     term *atom;            // its contained_in refers back to this literal
     unsigned char sign;    // 1 positive, 0 negated
     unsigned char is_target; // linked UR target mark
-    // While the clause is in the literal indexes: the symbol_mask of its real
-    // literals, the same in each of its literals (fills the record's padding).
+    // While the clause is in the literal indexes (these fill the record's padding):
+    // 1 on its first real literal, and the symbol_mask of its real literals, the same
+    // in each of its literals.
+    unsigned char first_real;
     unsigned int sub_mask;
 };
 
@@ -139,8 +141,13 @@ constexpr unsigned SYMBOL_MASK_SET = 1u << 31;
 // becomes a literal of t under one substitution and keeps all of its symbols: the
 // real-literal mask of s lies within the mask of t.
 unsigned symbol_mask(const clause *c, bool real_only);
-// Sets the stored mask of each literal of c (0: clears it).
+// The mask of one literal (its sign and symbols), as symbol_mask counts it.
+unsigned literal_symbol_mask(const literal *l);
+// Stores the mask of each atom of c in the atom, mask in each literal and marks the
+// first real literal (with 0: clears all three).
 void store_sub_mask(clause *c, unsigned mask);
+// Stores the mask of each atom of c in the atom (for a clause that is not indexed).
+void store_atom_masks(clause *c);
 // The real-literal mask of l's clause: stored, or computed now when not set.
 unsigned sub_mask_of(const literal *l);
 // Whether mask s can lie within mask t.

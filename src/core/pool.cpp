@@ -12,6 +12,7 @@
 namespace tarlo {
 
 pool_stats pool_usage[POOL_TYPE_COUNT];
+int max_mem_override = -1;
 
 namespace {
 
@@ -105,7 +106,7 @@ void *tp_alloc(int n)
         std::snprintf(msg, sizeof msg, "tp_alloc, request too big: %lld", size);
         abnormal_end(msg);
     }
-    int max_mem = Parms[MAX_MEM].val;
+    int max_mem = max_mem_override != -1 ? max_mem_override : Parms[MAX_MEM].val;
     if (max_mem != -1 && max_mem < (static_cast<long long>(block_count) + 1) * TP_BLOCK_SIZE / 1024)
         max_mem_stop();
 

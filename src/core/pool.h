@@ -42,6 +42,9 @@ struct pool_stats {
 
 // Globals
 extern pool_stats pool_usage[POOL_TYPE_COUNT];
+// Kbytes that replace max_mem when not -1 (a limit from the command line, which the
+// input and the automatic mode cannot change).
+extern int max_mem_override;
 
 // n bytes (accounted rounded up to 4) from the current block; ends the process on the
 // limits (max_mem: exit 109; system refusal: exit 110; over 32700: abnormal end).

@@ -27,6 +27,8 @@ struct term {
     unsigned short var_num; // variable number; for an atom, its kind
     unsigned char kind;
     unsigned char flags;
+    // Atoms under subsumption: one bit per symbol (symbol_mask), 0 when not known.
+    unsigned sub_mask;
 };
 
 struct rel {

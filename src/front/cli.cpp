@@ -217,7 +217,8 @@ void apply_command_line(const run_request &r)
         Parms[MAX_SECONDS].val = -1;
     if (r.limits.memory_mb > 0) {
         long k = r.limits.memory_mb * 1024;
-        Parms[MAX_MEM].val = k > INT_MAX ? INT_MAX : static_cast<int>(k);
+        max_mem_override = k > INT_MAX ? INT_MAX : static_cast<int>(k);
+        Parms[MAX_MEM].val = max_mem_override;
     }
     if (r.proof != proof_mode::CLASSIC)
         Flags[PRINT_PROOFS].val = 0;
@@ -267,6 +268,7 @@ void run_body(void *p)
     print_start_banner(r.argc, r.argv);
     initialize_globals();
     set_command_line_limits(r.limits.cpu_seconds, r.limits.wall_seconds);
+    apply_command_line(r);
     create_clause_lists();
     exit_hook = front_exit_hook;
 
@@ -500,8 +502,7 @@ int cli_main(int argc, char **argv)
     if (r.problem_path && std::strcmp(r.problem_path, "-") != 0 && !r.problem_text) {
         std::FILE *fp = std::fopen(r.problem_path, "r");
         if (!fp) {
-            usage_error(std::string("cannot open ") + r.problem_path + ": " +
-                        std::strerror(errno));
+            usage_error(std::string("cannot open ") + r.problem_path + ": " + std::strerror(errno));
             return USAGE_EXIT;
         }
         std::fclose(fp);

@@ -11,15 +11,17 @@ enum class input_kind { DETECT, CLASSIC, TPTP };
 enum class proof_mode { CLASSIC, NONE, TSTP };
 
 // Limits from the command line; -1 for none. They win over the input's own.
-struct run_limits {
+struct run_limits
+{
     long cpu_seconds = -1;  // user and system CPU time
     long wall_seconds = -1; // wall-clock time from the start
     long memory_mb = -1;    // memory obtained for the prover's records
 };
 
-struct run_request {
-    const char *problem_path = nullptr; // null or "-": standard input
-    const char *problem_text = nullptr; // when set, the problem's text (path only names it)
+struct run_request
+{
+    const char *problem_path = nullptr;   // null or "-": standard input
+    const char *problem_text = nullptr;   // when set, the problem's text (path only names it)
     input_kind kind = input_kind::DETECT; // DETECT: by extension, then content
     proof_mode proof = proof_mode::CLASSIC;
     run_limits limits;

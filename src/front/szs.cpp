@@ -12,7 +12,8 @@ namespace tarlo {
 
 namespace {
 
-struct search_start_facts {
+struct search_start_facts
+{
     bool noted = false;
     clause_properties props{};
     bool positive_usable = false; // some usable clause without a negative literal

@@ -29,22 +29,41 @@ constexpr std::size_t MAX_OUR_NAME = 255;
 
 enum class tok { END, LOWER, UPPER, SQUOTE, DQUOTE, DOLLAR, NUMBER, PUNCT };
 
-struct token {
+struct token
+{
     tok kind;
-    std::string text; // as written (for quoted: with quotes and escapes)
+    std::string text;  // as written (for quoted: with quotes and escapes)
     std::string value; // quoted: the content without escapes
     int line, column;
 };
 
 // A formula or term node; kids index into the node table.
 enum class nk {
-    VAR, FN, DISTINCT, ATOM, EQ, NEQ, TRUE, FALSE, NOT, AND, OR, IMP, REVIMP, EQUIV, XOR, NOR,
-    NAND, ALL, EXISTS
+    VAR,
+    FN,
+    DISTINCT,
+    ATOM,
+    EQ,
+    NEQ,
+    TRUE,
+    FALSE,
+    NOT,
+    AND,
+    OR,
+    IMP,
+    REVIMP,
+    EQUIV,
+    XOR,
+    NOR,
+    NAND,
+    ALL,
+    EXISTS
 };
 
-struct node {
+struct node
+{
     nk kind;
-    std::string name; // VAR: its name; FN, ATOM: symbol key; DISTINCT: key
+    std::string name;      // VAR: its name; FN, ATOM: symbol key; DISTINCT: key
     std::vector<int> kids; // quantifiers: kids are VAR nodes then the body last
 };
 
@@ -58,7 +77,8 @@ std::set<std::string> distinct_keys;
 std::set<std::string> unit_names;
 int generated_names = 0;
 
-struct failure {
+struct failure
+{
     tptp_outcome outcome;
     std::string message;
 };
@@ -129,7 +149,8 @@ const std::string &our_symbol(const std::string &key, const std::string &tptp_te
 
 // --- Tokens ---
 
-struct lexer {
+struct lexer
+{
     const std::string *text;
     std::string file;
     std::size_t pos = 0;
@@ -137,10 +158,7 @@ struct lexer {
     std::size_t line_start = 0;
     token cur;
 
-    int column_at(std::size_t p) const
-    {
-        return static_cast<int>(p - line_start) + 1;
-    }
+    int column_at(std::size_t p) const { return static_cast<int>(p - line_start) + 1; }
     int peek_char(std::size_t off = 0) const
     {
         return pos + off < text->size() ? static_cast<unsigned char>((*text)[pos + off]) : -1;
@@ -278,10 +296,10 @@ bool next_token(lexer &lx, failure *f)
             return false;
         }
     } else {
-        static const char *const puncts[] = {"<=>", "<~>", "-->", "=>", "<=", "~|", "~&", "!=",
-                                             ":=",  "(",   ")",   "[",  "]",  ",",  ".",  ":",
-                                             "!",   "?",   "~",   "&",  "|",  "=",  ">",  "*",
-                                             "+",   "@",   "^",   "{",  "}",  ";",  "<",  "-"};
+        static const char *const puncts[] = {
+            "<=>", "<~>", "-->", "=>", "<=", "~|", "~&", "!=", ":=", "(", ")",
+            "[",   "]",   ",",   ".",  ":",  "!",  "?",  "~",  "&",  "|", "=",
+            ">",   "*",   "+",   "@",  "^",  "{",  "}",  ";",  "<",  "-"};
         t.kind = tok::PUNCT;
         const char *found = nullptr;
         for (const char *p : puncts)
@@ -325,7 +343,8 @@ int add_node(nk kind, std::string name = {})
     return static_cast<int>(nodes.size()) - 1;
 }
 
-struct parser {
+struct parser
+{
     lexer &lx;
     failure *f;
     bool fof;
@@ -336,7 +355,8 @@ struct parser {
 constexpr int MAX_NESTING = 100000;
 
 // Counts one level of nesting for the life of the guard; false when too deep.
-struct nesting_guard {
+struct nesting_guard
+{
     parser &p;
     explicit nesting_guard(parser &q) : p(q) { p.depth++; }
     ~nesting_guard() { p.depth--; }
@@ -539,9 +559,9 @@ int parse_formula(parser &p)
         nodes[static_cast<std::size_t>(n)].kids = std::move(kids);
         return n;
     }
-    static const std::pair<const char *, nk> binary[] = {
-        {"=>", nk::IMP},  {"<=", nk::REVIMP}, {"<=>", nk::EQUIV},
-        {"<~>", nk::XOR}, {"~|", nk::NOR},    {"~&", nk::NAND}};
+    static const std::pair<const char *, nk> binary[] = {{"=>", nk::IMP},    {"<=", nk::REVIMP},
+                                                         {"<=>", nk::EQUIV}, {"<~>", nk::XOR},
+                                                         {"~|", nk::NOR},    {"~&", nk::NAND}};
     for (const auto &[text, kind] : binary) {
         if (!is_punct(p.lx, text))
             continue;
@@ -800,7 +820,8 @@ std::string closed_formula(int i)
 
 // --- Units and includes ---
 
-struct pending_unit {
+struct pending_unit
+{
     tptp_unit unit;
     int root; // the formula node
 };
@@ -936,8 +957,8 @@ bool read_include(lexer &lx, const std::set<std::string> *selection, int depth, 
     return read_units(found, text, sel, depth + 1, f);
 }
 
-const char *const AXIOM_ROLES[] = {"axiom",   "hypothesis", "definition", "assumption",
-                                   "lemma",   "theorem",    "corollary",  "plain",
+const char *const AXIOM_ROLES[] = {"axiom",   "hypothesis", "definition",        "assumption",
+                                   "lemma",   "theorem",    "corollary",         "plain",
                                    "unknown", "conjecture", "negated_conjecture"};
 
 bool known_role(const std::string &r)
@@ -1105,8 +1126,7 @@ void make_items()
             add_item(tptp_item_kind::UNIT, text == "$F", goal, {index}, text + ".");
     }
     if (!conjectures.empty())
-        add_item(tptp_item_kind::CONJECTURES, true, true, conjectures,
-                 "-(" + conjunction + ").");
+        add_item(tptp_item_kind::CONJECTURES, true, true, conjectures, "-(" + conjunction + ").");
     if (tptp.has_equality)
         add_item(tptp_item_kind::REFLEXIVITY, false, false, {}, "X = X.");
     std::vector<std::string> objects(distinct_keys.begin(), distinct_keys.end());

@@ -12,7 +12,8 @@ namespace tarlo {
 enum class tptp_outcome { OK, SYNTAX_ERROR, INPUT_ERROR, INAPPROPRIATE };
 
 // One annotated formula of the problem (after includes and selections).
-struct tptp_unit {
+struct tptp_unit
+{
     std::string name;    // as written (lower word, quoted name or integer)
     std::string role;    // axiom, hypothesis, conjecture, negated_conjecture, ...
     bool fof;            // fof, else cnf
@@ -23,7 +24,8 @@ struct tptp_unit {
 enum class tptp_item_kind { UNIT, CONJECTURES, REFLEXIVITY, DISTINCT };
 
 // One clause or formula of our language made from the problem.
-struct tptp_item {
+struct tptp_item
+{
     tptp_item_kind kind;
     bool formula;           // goes to a formula list, else a clause list
     bool goal;              // a negated conjecture
@@ -31,7 +33,8 @@ struct tptp_item {
     std::string text;       // one item of our language, ended by a period
 };
 
-struct tptp_problem {
+struct tptp_problem
+{
     std::string name; // the problem's base name without its extension
     std::string path; // the file as given ("" for text that came without one)
     std::vector<tptp_unit> units;

@@ -135,7 +135,8 @@ clause_ptr *proof_clauses(clause *e)
 }
 
 // Names of steps: c_ID, with a prefix no input unit has.
-struct namer {
+struct namer
+{
     std::string prefix = step_prefix();
     static std::string step_prefix()
     {
@@ -149,10 +150,7 @@ struct namer {
         }
         return p;
     }
-    std::string step(int id) const
-    {
-        return prefix + std::to_string(id);
-    }
+    std::string step(int id) const { return prefix + std::to_string(id); }
 };
 
 const tptp_item *input_item(const clause *c)
@@ -198,7 +196,8 @@ std::string file_source(const tptp_unit &u)
     return "file('" + quoted + "'," + u.name + ")";
 }
 
-struct tstp_writer {
+struct tstp_writer
+{
     std::FILE *fp;
     namer names;
     std::set<int> units_done;
@@ -248,8 +247,8 @@ struct tstp_writer {
         std::string text = tstp_clause_text(c);
         const tptp_item *item = input_item(c);
         if (const tptp_unit *u = unchanged_cnf_unit(c)) {
-            std::fprintf(fp, "cnf(%s,%s,%s,%s).\n", u->name.c_str(), u->role.c_str(),
-                         text.c_str(), file_source(*u).c_str());
+            std::fprintf(fp, "cnf(%s,%s,%s,%s).\n", u->name.c_str(), u->role.c_str(), text.c_str(),
+                         file_source(*u).c_str());
             return;
         }
         std::string name = names.step(c->id);
@@ -280,8 +279,8 @@ struct tstp_writer {
                          text.c_str());
             return;
         }
-        std::fprintf(fp, "cnf(%s,%s,%s,inference(%s,[status(thm)],[%s])).\n", name.c_str(),
-                     role, text.c_str(), rule_name(c->history), parents.c_str());
+        std::fprintf(fp, "cnf(%s,%s,%s,inference(%s,[status(thm)],[%s])).\n", name.c_str(), role,
+                     text.c_str(), rule_name(c->history), parents.c_str());
     }
 };
 

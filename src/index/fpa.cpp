@@ -3,8 +3,10 @@
 // FPA_PATH_WORDS words on the stack, so nothing is allocated per path step.
 #include "index/fpa.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "core/pool.h"
 #include "core/term.h"
@@ -31,6 +33,7 @@ fpa_table *back_demod_index = &early_tables[6];
 
 int atom_id_counter = 0;
 int term_id_counter = 0;
+int fpa_lane_threshold = 48;
 
 namespace {
 
@@ -145,6 +148,284 @@ fpa_head *find_head(const fpa_table *table, const int *path)
     return nullptr;
 }
 
+
+// ---- skip lanes of long lists
+//
+// Level 0 is the term list itself. A term_ptr node rises to lane level k (1 to
+// LANE_LEVELS) with chance 8^-k, decided by a hash of the node; each lane is a list
+// of stubs in the order of the list (decreasing path_index_id), each stub pointing
+// at its node. Lanes are the process's own bookkeeping, taken outside the accounted
+// blocks, so the memory figures (and what the search decides from them) stay those
+// of the lists.
+constexpr int LANE_LEVELS = 7;
+// Steps a leaf walks towards a bound before it jumps by the lanes.
+constexpr int LEAF_JUMP_STEPS = 64;
+// Terms of a list without lanes counted for an estimate.
+constexpr long ESTIMATE_WALK = 64;
+
+struct lane_stub {
+    lane_stub *next;
+    lane_stub *down; // the stub of the same node one level lower (null on level 1)
+    term_ptr *at;
+    int id;
+};
+
+struct head_lanes {
+    const fpa_head *head;        // null: free slot
+    long count;                  // terms in the list
+    lane_stub *top[LANE_LEVELS]; // first stub of each level, level 1 first
+};
+
+int lane_level(const term_ptr *p)
+{
+    std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) *
+                      0x9E3779B97F4A7C15ull;
+    h >>= 40;
+    int k = 0;
+    while (k < LANE_LEVELS && (h & 7u) == 0) {
+        k++;
+        h >>= 3;
+    }
+    return k;
+}
+
+// Stubs come in slabs from operator new (a refusal takes the out-of-memory path)
+// and are reused through a free list; slabs stay reachable from slab_chain.
+struct stub_slab {
+    stub_slab *next;
+    lane_stub stubs[1023];
+};
+stub_slab *slab_chain = nullptr;
+lane_stub *free_stubs = nullptr;
+
+lane_stub *new_stub()
+{
+    if (!free_stubs) {
+        stub_slab *s = static_cast<stub_slab *>(::operator new(sizeof(stub_slab)));
+        s->next = slab_chain;
+        slab_chain = s;
+        for (lane_stub &x : s->stubs) {
+            x.next = free_stubs;
+            free_stubs = &x;
+        }
+    }
+    lane_stub *x = free_stubs;
+    free_stubs = x->next;
+    return x;
+}
+
+void free_stub(lane_stub *x)
+{
+    x->next = free_stubs;
+    free_stubs = x;
+}
+
+// The entries that carry lanes: open addressing on the entry's address with linear
+// probing, at most half full.
+head_lanes *lane_slots = nullptr;
+std::size_t lane_capacity = 0; // a power of two, or 0
+std::size_t lane_used = 0;
+
+std::size_t lane_slot_of(const fpa_head *h)
+{
+    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)) *
+                      0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x >> 32) & (lane_capacity - 1);
+}
+
+head_lanes *find_lanes(const fpa_head *h)
+{
+    if (lane_used == 0)
+        return nullptr;
+    for (std::size_t i = lane_slot_of(h);; i = (i + 1) & (lane_capacity - 1)) {
+        if (lane_slots[i].head == h)
+            return &lane_slots[i];
+        if (!lane_slots[i].head)
+            return nullptr;
+    }
+}
+
+void place_lanes(const head_lanes &e)
+{
+    std::size_t i = lane_slot_of(e.head);
+    while (lane_slots[i].head)
+        i = (i + 1) & (lane_capacity - 1);
+    lane_slots[i] = e;
+}
+
+// A new empty entry for h (which has none); valid until the next change of the table.
+head_lanes *add_lanes(const fpa_head *h)
+{
+    if (2 * (lane_used + 1) > lane_capacity) {
+        head_lanes *old = lane_slots;
+        std::size_t old_capacity = lane_capacity;
+        lane_capacity = old_capacity ? 2 * old_capacity : 64;
+        lane_slots = static_cast<head_lanes *>(::operator new(lane_capacity * sizeof(head_lanes)));
+        for (std::size_t i = 0; i < lane_capacity; i++)
+            lane_slots[i] = head_lanes{};
+        for (std::size_t i = 0; i < old_capacity; i++)
+            if (old[i].head)
+                place_lanes(old[i]);
+        ::operator delete(old);
+    }
+    head_lanes e{};
+    e.head = h;
+    place_lanes(e);
+    lane_used++;
+    return find_lanes(h);
+}
+
+// Drops h's entry (its lanes are empty: the list is).
+void drop_lanes(const fpa_head *h)
+{
+    head_lanes *e = find_lanes(h);
+    if (!e)
+        return;
+    std::size_t i = static_cast<std::size_t>(e - lane_slots);
+    lane_slots[i] = head_lanes{};
+    lane_used--;
+    // Entries after the gap that would no longer be found move back into it.
+    for (std::size_t j = (i + 1) & (lane_capacity - 1); lane_slots[j].head;
+         j = (j + 1) & (lane_capacity - 1)) {
+        head_lanes moved = lane_slots[j];
+        lane_slots[j] = head_lanes{};
+        place_lanes(moved);
+    }
+}
+
+// Lanes over h's whole list.
+void build_lanes(const fpa_head *h)
+{
+    head_lanes *e = add_lanes(h);
+    lane_stub **tail[LANE_LEVELS];
+    for (int k = 0; k < LANE_LEVELS; k++)
+        tail[k] = &e->top[k];
+    for (term_ptr *p = h->terms; p; p = p->next) {
+        e->count++;
+        lane_stub *below = nullptr;
+        for (int k = 0, n = lane_level(p); k < n; k++) {
+            lane_stub *x = new_stub();
+            x->at = p;
+            x->id = p->t->path_index_id;
+            x->down = below;
+            x->next = nullptr;
+            *tail[k] = x;
+            tail[k] = &x->next;
+            below = x;
+        }
+    }
+}
+
+// Descends the lanes towards id: pred[k] is the last stub of level k + 1 whose id is
+// greater (null: none). Returns the link of the list from which a walk past the
+// greater ids goes on: after the node of pred[0], or the head's first link.
+term_ptr **lane_descend(fpa_head *h, head_lanes *e, int id, lane_stub **pred)
+{
+    lane_stub *p = nullptr;
+    for (int k = LANE_LEVELS - 1; k >= 0; k--) {
+        if (p)
+            p = p->down;
+        lane_stub *n = p ? p->next : e->top[k];
+        while (n && n->id > id) {
+            p = n;
+            n = n->next;
+        }
+        pred[k] = p;
+    }
+    return p ? &p->at->next : &h->terms;
+}
+
+// The new node n, just linked after the nodes of greater id and before those of its
+// own id, enters the lanes of its level at the same place.
+void lane_insert(head_lanes *e, term_ptr *n, lane_stub **pred)
+{
+    e->count++;
+    lane_stub *below = nullptr;
+    for (int k = 0, top = lane_level(n); k < top; k++) {
+        lane_stub *x = new_stub();
+        x->at = n;
+        x->id = n->t->path_index_id;
+        x->down = below;
+        lane_stub **link = pred[k] ? &pred[k]->next : &e->top[k];
+        x->next = *link;
+        *link = x;
+        below = x;
+    }
+}
+
+// Node gone, about to be unlinked, leaves the lanes.
+void lane_remove(head_lanes *e, const term_ptr *gone, lane_stub **pred)
+{
+    e->count--;
+    int id = gone->t->path_index_id;
+    for (int k = 0; k < LANE_LEVELS; k++) {
+        lane_stub **link = pred[k] ? &pred[k]->next : &e->top[k];
+        while (*link && (*link)->id == id && (*link)->at != gone)
+            link = &(*link)->next;
+        if (!*link || (*link)->at != gone)
+            return; // not on this level, so on none above
+        lane_stub *x = *link;
+        *link = x->next;
+        free_stub(x);
+    }
+}
+
+// For a leaf over h, which gets lanes if it has none: the node of the last level-1
+// stub with an id above bound, or null.
+[[gnu::noinline]] term_ptr *lane_floor(fpa_head *h, int bound)
+{
+    head_lanes *e = find_lanes(h);
+    if (!e) {
+        if (fpa_lane_threshold == INT_MAX)
+            return nullptr;
+        // Reading the list leaves it as it is, so a running query may add lanes.
+        build_lanes(h);
+        e = find_lanes(h);
+    }
+    lane_stub *pred[LANE_LEVELS];
+    lane_descend(h, e, bound, pred);
+    return pred[0] ? pred[0]->at : nullptr;
+}
+
+// A leaf at p over h, still above bound: p, or a later node still above it. Kept out
+// of line, so that the retrieval's own frames stay small.
+[[gnu::noinline]] term_ptr *leaf_jump(fpa_head *h, term_ptr *p, int bound)
+{
+    term_ptr *q = lane_floor(h, bound);
+    return q && q->t->path_index_id < p->t->path_index_id ? q : p;
+}
+
+// Whether h's lanes, if it has any, are exactly the nodes of each level in the
+// order of the list, with their ids and their links down; the fault, or null.
+const char *lanes_fault(const fpa_head *h)
+{
+    head_lanes *e = find_lanes(h);
+    if (!e)
+        return nullptr;
+    long n = 0;
+    for (const term_ptr *p = h->terms; p; p = p->next)
+        n++;
+    if (n != e->count)
+        return "lanes with another count of terms";
+    for (int k = 0; k < LANE_LEVELS; k++) {
+        const lane_stub *x = e->top[k];
+        for (const term_ptr *p = h->terms; p; p = p->next) {
+            if (lane_level(p) <= k)
+                continue;
+            if (!x || x->at != p)
+                return "lane without a node of its level";
+            if (x->id != p->t->path_index_id)
+                return "lane stub with another id";
+            if ((k == 0) != (x->down == nullptr) || (x->down && x->down->at != p))
+                return "lane stub linked down wrongly";
+            x = x->next;
+        }
+        if (x)
+            return "lane stub of a node not listed";
+    }
+    return nullptr;
+}
+
 // ---- insertion and removal
 
 void insert_under_path(term *t, const int *path, fpa_table *table)
@@ -154,10 +435,16 @@ void insert_under_path(term *t, const int *path, fpa_table *table)
     while (*link && (c = path_compare((*link)->path, path)) < 0)
         link = &(*link)->next;
     if (*link && c == 0) {
+        fpa_head *h = *link;
         int id = t->path_index_id;
-        term_ptr **tp = &(*link)->terms;
-        while (*tp && (*tp)->t->path_index_id > id)
+        head_lanes *e = find_lanes(h);
+        lane_stub *pred[LANE_LEVELS];
+        term_ptr **tp = e ? lane_descend(h, e, id, pred) : &h->terms;
+        int steps = 0;
+        while (*tp && (*tp)->t->path_index_id > id) {
             tp = &(*tp)->next;
+            steps++;
+        }
         // Terms of one number (only if a table mixes atoms and other terms) are all
         // looked at, so that a term is never listed twice.
         for (term_ptr *q = *tp; q && q->t->path_index_id == id; q = q->next) {
@@ -170,6 +457,10 @@ void insert_under_path(term *t, const int *path, fpa_table *table)
         n->t = t;
         n->next = *tp;
         *tp = n;
+        if (e)
+            lane_insert(e, n, pred);
+        else if (steps >= fpa_lane_threshold)
+            build_lanes(h);
         return;
     }
     fpa_head *h = get_fpa_head();
@@ -188,18 +479,29 @@ void remove_from_path(term *t, const int *path, fpa_table *table)
     if (*link) {
         fpa_head *h = *link;
         int id = t->path_index_id;
-        term_ptr **tp = &h->terms;
-        while (*tp && (*tp)->t->path_index_id > id)
+        head_lanes *e = find_lanes(h);
+        lane_stub *pred[LANE_LEVELS];
+        term_ptr **tp = e ? lane_descend(h, e, id, pred) : &h->terms;
+        int steps = 0;
+        while (*tp && (*tp)->t->path_index_id > id) {
             tp = &(*tp)->next;
+            steps++;
+        }
         for (; *tp && (*tp)->t->path_index_id == id; tp = &(*tp)->next) {
             if ((*tp)->t == t) {
                 term_ptr *gone = *tp;
+                if (e)
+                    lane_remove(e, gone, pred);
                 *tp = gone->next;
                 free_term_ptr(gone);
                 if (!h->terms) {
+                    if (e)
+                        drop_lanes(h);
                     *link = h->next;
                     release_path(h->path);
                     free_fpa_head(h);
+                } else if (!e && steps >= fpa_lane_threshold) {
+                    build_lanes(h);
                 }
                 return;
             }
@@ -258,6 +560,7 @@ fpa_tree *leaf_for_path(const int *path, const fpa_table *table)
     fpa_tree *n = get_fpa_tree();
     n->kind = LEAF_NODE;
     n->terms = h->terms;
+    n->head = h;
     return n;
 }
 
@@ -386,6 +689,7 @@ fpa_tree *fpa_query_all(fpa_table *table)
             fpa_tree *n = get_fpa_tree();
             n->kind = LEAF_NODE;
             n->terms = h->terms;
+            n->head = h;
             int r = 0;
             while (top > 0 && rank[top - 1] == r) {
                 n = new_node(UNION_NODE, part[--top], n);
@@ -411,9 +715,15 @@ term *fpa_next_candidate(fpa_tree *n, int bound)
     switch (n->kind) {
     case LEAF_NODE: {
         term_ptr *p = n->terms;
-        if (bound != 0)
-            while (p && p->t->path_index_id > bound)
+        if (bound != 0 && p && p->t->path_index_id > bound) {
+            int steps = 0;
+            do {
+                // A long way to go: jump by the lanes, never backwards.
+                if (++steps == LEAF_JUMP_STEPS)
+                    p = leaf_jump(n->head, p, bound);
                 p = p->next;
+            } while (p && p->t->path_index_id > bound);
+        }
         if (!p) {
             free_fpa_tree(n);
             return nullptr;
@@ -466,6 +776,28 @@ term *fpa_next_candidate(fpa_tree *n, int bound)
     }
 }
 
+long fpa_query_estimate(const fpa_tree *n)
+{
+    if (!n)
+        return 0;
+    if (n->kind == LEAF_NODE) {
+        if (const head_lanes *e = find_lanes(n->head))
+            return e->count;
+        long k = 0;
+        long most = fpa_lane_threshold == INT_MAX ? LONG_MAX : ESTIMATE_WALK;
+        for (const term_ptr *p = n->terms; p && k < most; p = p->next)
+            k++;
+        if (k < most)
+            return k;
+        // A long list: lanes, which keep its count, serve this and later queries.
+        build_lanes(n->head);
+        return find_lanes(n->head)->count;
+    }
+    long a = fpa_query_estimate(n->left);
+    long b = fpa_query_estimate(n->right);
+    return n->kind == INTERSECT_NODE ? (a < b ? a : b) : a + b;
+}
+
 void fpa_discard_query(fpa_tree *n)
 {
     if (!n)
@@ -516,9 +848,21 @@ int fpa_check_table(const fpa_table *table, std::FILE *fp)
                     if (q->t == p->t)
                         fault(b, "term listed twice under one path");
             }
+            if (const char *why = lanes_fault(h))
+                fault(b, why);
         }
     }
     return faults;
+}
+
+int fpa_laned_entries(const fpa_table *table)
+{
+    int n = 0;
+    for (const fpa_head *first : table->buckets)
+        for (const fpa_head *h = first; h; h = h->next)
+            if (find_lanes(h))
+                n++;
+    return n;
 }
 
 fpa_head *get_fpa_head()

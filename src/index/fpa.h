@@ -40,7 +40,10 @@ struct fpa_tree {
     term_ptr *terms; // leaves: next node of the entry's list still to be returned
     fpa_tree *left;
     fpa_tree *right;
-    term *left_term; // unions: a term taken from one side, not yet returned
+    union {
+        term *left_term; // unions: a term taken from one side, not yet returned
+        fpa_head *head;  // leaves: the entry whose list is read
+    };
     term *right_term;
     int kind; // INTERSECT_NODE, UNION_NODE or LEAF_NODE
 };
@@ -74,11 +77,25 @@ fpa_tree *fpa_query_all(fpa_table *table);
 // path_index_id; null when exhausted, and then the whole tree has been released.
 // A null tree has no candidates.
 term *fpa_next_candidate(fpa_tree *tree, int bound);
+// Before a tree is run: a bound on its candidates (a union adds its sides, an
+// intersection takes the smaller), from the lengths of the leaves' lists; a list of
+// more than 64 terms gets lanes, which keep its length. For choosing between queries.
+long fpa_query_estimate(const fpa_tree *tree);
 // Releases a tree that is not run to its end (null: nothing to do).
 void fpa_discard_query(fpa_tree *tree);
 
+// Long term lists carry skip lanes, so that insertion, removal and a leaf's jump
+// to a bound cost a logarithmic number of steps instead of a walk along the list.
+// A list gets them once an operation has walked this many of its terms, or a leaf
+// has had to skip far (a setting for tests, INT_MAX: never; lanes never change what
+// any operation finds).
+extern int fpa_lane_threshold;
+// Entries of the index that carry lanes.
+int fpa_laned_entries(const fpa_table *table);
+
 // Debug walker: checks bucket order and hashing, path form and the order and
-// uniqueness of every term list; prints one line per fault on fp, returns the count.
+// uniqueness of every term list, and the lanes of long lists against their lists;
+// prints one line per fault on fp, returns the count.
 int fpa_check_table(const fpa_table *table, std::FILE *fp);
 
 // A path entry from the pool, all null.

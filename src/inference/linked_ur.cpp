@@ -811,6 +811,7 @@ void conclude(lur_state *s)
         l->atom->contained_in = l;
         r->literals = l;
     }
+    set_literal_counts(r);
     int_ptr **tail = &r->history;
     push_history(&tail, LINKED_UR_RES_RULE);
     push_history(&tail, s->given->id);

@@ -24,11 +24,16 @@ namespace {
 
 typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
 
+inline bool answer_literal(const literal *l)
+{
+    return l->atom->var_num == ANSWER_LIT;
+}
+
 // The first literal of c that is not an answer literal, or null.
 literal *first_real_literal(const clause *c)
 {
     literal *l = c->literals;
-    while (l && is_answer(l))
+    while (l && answer_literal(l))
         l = l->next;
     return l;
 }
@@ -40,15 +45,19 @@ literal *first_real_literal(const clause *c)
 // answer literals in s is fine.
 int match_rest(const literal *ls, const literal *done, const clause *t, context *ctx, trail **tr)
 {
-    while (ls && (ls == done || is_answer(ls)))
+    while (ls && (ls == done || answer_literal(ls)))
         ls = ls->next;
     if (!ls)
         return 1;
     const term *atom = ls->atom;
     for (const literal *lt = t->literals; lt; lt = lt->next) {
         limit_tick();
-        // Atoms are never variables, so the symbol decides at once.
+        // Atoms are never variables, so the symbol decides at once; and an atom
+        // that lacks a symbol of the pattern is no instance of it.
         if (lt->sign != ls->sign || lt->atom->sym_num != atom->sym_num)
+            continue;
+        unsigned tm = lt->atom->sub_mask;
+        if (tm && !mask_within(atom->sub_mask, tm))
             continue;
         trail *mark = *tr;
         if (match(ls->atom, ctx, lt->atom, tr)) {
@@ -77,7 +86,8 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
 // positions, so clauses of any length are tried.
 bool worth_trying(const literal *dl, int n)
 {
-    if (first_real_literal(dl->clause) != dl)
+    // An indexed clause marks its first real literal.
+    if (dl->sub_mask ? !dl->first_real : first_real_literal(dl->clause) != dl)
         return false;
     return !(flag(FACTOR) && real_literal_total(dl->clause) > n);
 }
@@ -152,6 +162,40 @@ clause *forward_by_fpa(clause *c, context *ctx, int n, unsigned cmask)
     return nullptr;
 }
 
+// Every clause that c subsumes holds an instance of each real literal of c, and
+// what back subsumption returns is a set ordered by id: so the query may be that of
+// any real literal. From *entry (c's first real literal) on, the one with the fewest
+// candidates is taken (the first of equals) and *entry set to it; one query tree
+// lives at a time. Null when no clause can qualify.
+fpa_tree *fewest_instances(literal **entry)
+{
+    auto query = [](const literal *l) {
+        fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
+        return fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
+    };
+    fpa_tree *q = query(*entry);
+    literal *built = *entry; // the literal of q
+    literal *best = *entry;
+    long best_size = fpa_query_estimate(q);
+    for (literal *l = (*entry)->next; l && best_size > 0; l = l->next) {
+        if (is_answer(l))
+            continue;
+        fpa_discard_query(q);
+        q = query(l);
+        built = l;
+        long size = fpa_query_estimate(q);
+        if (size < best_size) {
+            best_size = size;
+            best = l;
+        }
+    }
+    *entry = best;
+    if (built == best)
+        return q;
+    fpa_discard_query(q);
+    return query(best);
+}
+
 } // namespace
 
 fsub_pos *get_fsub_pos()
@@ -171,6 +215,7 @@ clause *forward_subsume(clause *c)
     context *ctx = get_context();
     int n = flag(FACTOR) ? real_literal_total(c) : 0;
     unsigned cmask = symbol_mask(c, false);
+    store_atom_masks(c);
     clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n, cmask)
                                   : forward_by_tree(c, ctx, n, cmask);
     free_context(ctx);
@@ -189,8 +234,8 @@ clause_ptr *back_subsume(clause *c)
     }
     clause_ptr *found = nullptr;
     unsigned cmask = symbol_mask(c, true);
-    fpa_table *index = l->sign ? pos_lit_index : neg_lit_index;
-    fpa_tree *q = fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
+    store_atom_masks(c);
+    fpa_tree *q = fewest_instances(&l);
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;

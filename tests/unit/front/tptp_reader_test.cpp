@@ -13,7 +13,8 @@
 namespace tarlo {
 namespace {
 
-struct reader_case {
+struct reader_case
+{
     const char *name;
     const char *text;
     tptp_outcome outcome;
@@ -23,10 +24,9 @@ struct reader_case {
 const reader_case CASES[] = {
     {"cnf roles", "cnf(a, axiom, p(X) | ~q(X,b)). cnf(g, negated_conjecture, ~p(c)).",
      tptp_outcome::OK, "p(X) | -q(X,b).\n*-p(c).\n"},
-    {"cnf in brackets, hypothesis, conjecture role", "cnf(a,hypothesis,(p | q)). cnf(c,conjecture,~p).",
-     tptp_outcome::OK, "p | q.\n*-p.\n"},
-    {"fof quantifiers",
-     "fof(f, axiom, ! [X] : (p(X) => ? [Y,Z] : r(X,Y,Z))).", tptp_outcome::OK,
+    {"cnf in brackets, hypothesis, conjecture role",
+     "cnf(a,hypothesis,(p | q)). cnf(c,conjecture,~p).", tptp_outcome::OK, "p | q.\n*-p.\n"},
+    {"fof quantifiers", "fof(f, axiom, ! [X] : (p(X) => ? [Y,Z] : r(X,Y,Z))).", tptp_outcome::OK,
      "(all X ((p(X) -> (exists Y Z (r(X,Y,Z)))))).\n"},
     {"fof roles taken as axioms",
      "fof(a,definition,p). fof(b,lemma,q). fof(c,theorem,r). fof(d,corollary,s). "
@@ -41,8 +41,8 @@ const reader_case CASES[] = {
      "fof(a,axiom,(p <~> q) & (p ~| q) & (p ~& q) & (p <= q) & (p <=> ~q) & $true & ~$false).",
      tptp_outcome::OK,
      "(-(p <-> q) & -(p | q) & -(p & q) & (q -> p) & (p <-> -(q)) & $T & -($F)).\n"},
-    {"free variables of a fof formula are closed", "fof(a,axiom,p(X,Y) | q(X)).",
-     tptp_outcome::OK, "(all X Y (p(X,Y) | q(X))).\n"},
+    {"free variables of a fof formula are closed", "fof(a,axiom,p(X,Y) | q(X)).", tptp_outcome::OK,
+     "(all X Y (p(X,Y) | q(X))).\n"},
     {"quoted names", "cnf(a,axiom,'abc'(X) | 'A b'(c) | '\\'q\\''(d)).", tptp_outcome::OK,
      "abc(X) | 'A b'(c) | 'q1'(d).\n"},
     {"names that are ours are quoted",
@@ -61,7 +61,8 @@ const reader_case CASES[] = {
     {"comments", "% line\n/* block\n over lines */ cnf(a,axiom,p). % after\n", tptp_outcome::OK,
      "p.\n"},
     {"annotations are skipped",
-     "cnf(a,axiom,p,file('x.p',a),[useful(info,[1,2])]). fof(b,axiom,q,inference(r,[status(thm)],[a])).",
+     "cnf(a,axiom,p,file('x.p',a),[useful(info,[1,2])]). "
+     "fof(b,axiom,q,inference(r,[status(thm)],[a])).",
      tptp_outcome::OK, "p.\nq.\n"},
     {"integer formula names", "cnf(17,axiom,p).", tptp_outcome::OK, "p.\n"},
     // Errors: FILE:LINE:COLUMN first.
@@ -122,8 +123,8 @@ TEST(TptpReader, SnippetsGiveTheirItemsOrErrors)
 TEST(TptpReader, ProblemFactsAndNamesBack)
 {
     std::string message;
-    ASSERT_EQ(tptp_read("/x/PUZ001+1.p",
-                        "fof(a,axiom,equal(x,'B c')). fof(c,conjecture,p(\"o\")).", &message),
+    ASSERT_EQ(tptp_read("/x/PUZ001+1.p", "fof(a,axiom,equal(x,'B c')). fof(c,conjecture,p(\"o\")).",
+                        &message),
               tptp_outcome::OK);
     EXPECT_EQ(tptp.name, "PUZ001+1");
     EXPECT_TRUE(tptp.has_conjecture);
@@ -133,8 +134,7 @@ TEST(TptpReader, ProblemFactsAndNamesBack)
     EXPECT_EQ(tptp_symbol_text("\"o\""), "\"o\"");
     EXPECT_EQ(tptp_symbol_text("x"), "x");
     // Our Skolem symbols get lower words no problem symbol has, the same each time.
-    ASSERT_EQ(tptp_read("t.p", "cnf(a,axiom,p(skc1) | skc1_ = a).", &message),
-              tptp_outcome::OK);
+    ASSERT_EQ(tptp_read("t.p", "cnf(a,axiom,p(skc1) | skc1_ = a).", &message), tptp_outcome::OK);
     EXPECT_EQ(tptp_symbol_text("$c1"), "skc1__");
     EXPECT_EQ(tptp_symbol_text("$c1"), "skc1__");
     EXPECT_EQ(tptp_symbol_text("$f2"), "skf2");
@@ -147,7 +147,8 @@ TEST(TptpReader, IncludesWithSelections)
     std::string dir = testing::TempDir() + "tptp_reader_includes";
     std::string axioms = dir + "/Axioms";
     ASSERT_EQ(std::system(("mkdir -p " + axioms + " " + dir + "/DOM").c_str()), 0);
-    std::ofstream(axioms + "/A.ax") << "cnf(a1,axiom,p). cnf(a2,axiom,q).\ninclude('Axioms/B.ax').\n";
+    std::ofstream(axioms + "/A.ax")
+        << "cnf(a1,axiom,p). cnf(a2,axiom,q).\ninclude('Axioms/B.ax').\n";
     std::ofstream(axioms + "/B.ax") << "cnf(b1,axiom,r).\n";
     std::string problem = dir + "/DOM/T.p";
     std::ofstream(problem) << "include('Axioms/A.ax').\ninclude('Axioms/A.ax',[a2,b1]).\n"

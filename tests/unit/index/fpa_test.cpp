@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -868,6 +869,109 @@ TEST_F(FpaTest, RandomRetrievalsMatchThePlainScan)
     EXPECT_GE(longest_bucket, 2);
     EXPECT_GT(queries_with_hits, 500);
     EXPECT_GT(candidates_false, 0);
+}
+
+// Long lists get skip lanes: removal, reinsertion with an old number (in the middle
+// of a list) and the jumps of intersections to a bound find the same terms in the
+// same order as the plain scan, with lanes on every list or on none, and the lanes
+// stay exactly the nodes of their levels. Query estimates bound the candidates.
+TEST_F(FpaTest, LanedListsMatchThePlainScan)
+{
+    int saved_threshold = fpa_lane_threshold;
+    random_terms gen(99);
+    gen.names = {find_or_add_symbol("a", 0), find_or_add_symbol("b", 0)};
+    gen.unary = {find_or_add_symbol("g", 1)};
+    gen.binary = {find_or_add_symbol("f", 2)};
+    depth = 3;
+    std::vector<term *> pool;
+    for (int i = 0; i < 2500; i++) {
+        term *t = gen.make(4, 2);
+        made.push_back(t);
+        pool.push_back(t);
+    }
+    std::vector<term *> queries;
+    for (int i = 0; i < 40; i++) {
+        term *q = gen.make(3, 2);
+        made.push_back(q);
+        queries.push_back(q);
+    }
+    std::vector<std::vector<term *>> first_answers;
+    for (int threshold : {48, 1, INT_MAX}) {
+        SCOPED_TRACE(threshold);
+        fpa_lane_threshold = threshold;
+        std::vector<std::vector<term *>> answers;
+        std::vector<char> in(pool.size(), 0);
+        std::mt19937 rng(5);
+        for (int step = 0; step < 6000 && !HasFailure(); step++) {
+            std::size_t i = rng() % pool.size();
+            if (!in[i]) {
+                fpa_add_term(pool[i], depth, table);
+                stored.push_back(pool[i]);
+            } else if (step > 2500) {
+                fpa_remove_term(pool[i], depth, table);
+                stored.erase(std::find(stored.begin(), stored.end(), pool[i]));
+            } else {
+                continue;
+            }
+            in[i] = !in[i];
+            if (step % 1000 != 999)
+                continue;
+            EXPECT_EQ(check_output(table), "");
+            if (threshold == INT_MAX)
+                EXPECT_EQ(fpa_laned_entries(table), 0);
+            else
+                EXPECT_GT(fpa_laned_entries(table), 0);
+            for (term *q : queries) {
+                for (int kind : {QUERY_UNIFY, QUERY_INSTANCES, QUERY_GENERALIZATIONS}) {
+                    if (q->kind == VARIABLE && kind != QUERY_GENERALIZATIONS)
+                        continue;
+                    std::vector<term *> got = query(q, kind, depth, table);
+                    std::vector<term *> want;
+                    for (term *s : stored)
+                        if (may_qualify(q, s, depth, kind))
+                            want.push_back(s);
+                    std::sort(want.begin(), want.end(), [](term *x, term *y) {
+                        return x->path_index_id > y->path_index_id;
+                    });
+                    EXPECT_EQ(got, want) << term_text(q) << " " << kind_name(kind);
+                    answers.push_back(got);
+                    // The estimate bounds the candidates.
+                    fpa_tree *tree = fpa_build_query(q, kind, depth, table);
+                    EXPECT_GE(fpa_query_estimate(tree), static_cast<long>(got.size()));
+                    fpa_discard_query(tree);
+                }
+            }
+        }
+        if (first_answers.empty())
+            first_answers = answers;
+        else
+            EXPECT_EQ(answers, first_answers);
+        while (!stored.empty()) {
+            fpa_remove_term(stored.back(), depth, table);
+            stored.pop_back();
+        }
+        EXPECT_EQ(fpa_laned_entries(table), 0);
+        for (term *t : pool)
+            t->path_index_id = 0; // the next round numbers them afresh, in the same way
+    }
+    fpa_lane_threshold = saved_threshold;
+}
+
+TEST_F(FpaTest, EstimateAddsUnionsAndTakesTheSmallerOfIntersections)
+{
+    store("f(a, b)");
+    store("f(a, c)");
+    store("f(b, b)");
+    store("f(x, b)");
+    // Instances of f(a, b): paths f.1.a (2 terms) and f.2.b (3 terms) intersected.
+    fpa_tree *t = fpa_build_query(parse("f(a, b)"), QUERY_INSTANCES, depth, table);
+    EXPECT_EQ(fpa_query_estimate(t), 2);
+    EXPECT_EQ(run(t).size(), 1u);
+    // Unifiers of g-free f(a, y)... f.1.a (2) united with f.1.x (1).
+    t = fpa_build_query(parse("f(a, y)"), QUERY_UNIFY, depth, table);
+    EXPECT_EQ(fpa_query_estimate(t), 3);
+    EXPECT_EQ(run(t).size(), 3u);
+    EXPECT_EQ(fpa_query_estimate(nullptr), 0);
 }
 
 TEST(FpaIndexes, StartUpCreatesSevenEmptyTables)

@@ -3,6 +3,9 @@
 // soon after its limit; and the stack, whose end is taken as the end of memory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 
@@ -61,6 +64,25 @@ TEST(TimeLimit, HoldsInsideLongOperations)
         EXPECT_LT(took, k.seconds + 1.5) << k.name;
         EXPECT_GE(took, k.seconds - 0.05) << k.name;
     }
+}
+
+TEST(TimeLimit, StopInsideAnOperationLeavesTheListsAlone)
+{
+    // As at the memory limit, lists caught in the middle of an operation are neither
+    // printed nor freed; the notes say so after the stop notice.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string path = testing::TempDir() + "limits_test_inside.out";
+    EXPECT_EXIT(run_whole("set(print_lists_at_end). set(free_all_mem). " + LIMIT_CASES[0].input,
+                          path.c_str()),
+                testing::ExitedWithCode(MAX_SECONDS_EXIT), "Search stopped by max_seconds option");
+    std::ifstream in(path);
+    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    EXPECT_NE(out.find("\nSearch stopped by max_seconds option.\n    (free_all_mem cleared).\n"
+                       "    (print_lists_at_end cleared).\n\n============ end of search"),
+              std::string::npos)
+        << out.substr(out.size() > 2000 ? out.size() - 2000 : 0);
+    EXPECT_EQ(out.find("\nlist(usable).\n"), std::string::npos);
 }
 
 TEST(StackLimit, UnlimitedRewritingEndsThroughTheOutOfMemoryExit)

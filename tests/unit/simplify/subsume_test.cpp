@@ -650,8 +650,9 @@ TEST_F(SubsumeTest, ForwardAndBackAgreeWithPlainScan)
 }
 
 // The symbol masks that cut candidates before matching: a clause that subsumes
-// another always passes (its real literals' mask lies within the other's), and the
-// test rejects a good part of the pairs that do not subsume.
+// another always passes (its real literals' mask lies within the other's, and each
+// of its literals' within some literal's of the other), and the test rejects a good
+// part of the pairs that do not subsume.
 TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
 {
     clause_maker maker(77u);
@@ -666,6 +667,16 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
             if (clause_subsumes(s, t)) {
                 subsuming++;
                 EXPECT_TRUE(fits) << body(s) << " / " << body(t);
+                // Each real literal of s has a literal of t whose mask holds its own.
+                for (const literal *ls = s->literals; ls; ls = ls->next) {
+                    if (is_answer(ls))
+                        continue;
+                    bool some = false;
+                    for (const literal *lt = t->literals; lt; lt = lt->next)
+                        if (mask_within(literal_symbol_mask(ls), literal_symbol_mask(lt)))
+                            some = true;
+                    EXPECT_TRUE(some) << body(s) << " / " << body(t);
+                }
             } else if (!fits) {
                 rejected++;
             }
@@ -676,13 +687,24 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
     // The mask stored in the literals while a clause is indexed is the real-literal
     // mask; without one it is computed on the spot.
     clause *k = keep("P(f(a)) | -Q(x,b) | $ANS(g(a,a)).");
-    for (const literal *l = k->literals; l; l = l->next)
+    for (const literal *l = k->literals; l; l = l->next) {
         EXPECT_EQ(l->sub_mask, symbol_mask(k, true));
+        EXPECT_EQ(l->atom->sub_mask, literal_symbol_mask(l));
+        EXPECT_EQ(l->first_real, l == k->literals);
+    }
+    // The first real literal is marked also behind an answer literal.
+    clause *k2 = keep("$ANS(a) | Q(a,b) | P(b).");
+    for (const literal *l = k2->literals; l; l = l->next)
+        EXPECT_EQ(l->first_real, l == k2->literals->next);
+    discard(k2);
     EXPECT_TRUE(mask_within(symbol_mask(k, true), symbol_mask(k, false)));
     EXPECT_EQ(sub_mask_of(cls[0]->literals), symbol_mask(cls[0], true));
     unindex_literals(k);
-    for (const literal *l = k->literals; l; l = l->next)
+    for (const literal *l = k->literals; l; l = l->next) {
         EXPECT_EQ(l->sub_mask, 0u);
+        EXPECT_EQ(l->atom->sub_mask, 0u);
+        EXPECT_EQ(l->first_real, 0);
+    }
     index_literals(k);
     discard(k);
     for (clause *c : cls)
