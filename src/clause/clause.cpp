@@ -42,6 +42,13 @@ const char *const history_names[] = {
 int clause_id_count = 0;
 
 clause_ptr *clause_tab[CLAUSE_TAB_SIZE];
+// The last node of each bucket: ids are given in increasing order, so a new one
+// nearly always goes there.
+clause_ptr *clause_tab_last[CLAUSE_TAB_SIZE];
+// The table's clauses by positive id, for lookups without a walk. An id far beyond
+// those given so far is left to the buckets alone.
+std::vector<clause *> clause_by_id;
+bool ids_beyond_index = false;
 
 // Bucket of an id; ids are positive once numbered, but a stray one must not index
 // outside the table.
@@ -331,35 +338,66 @@ void register_clause_id(clause *c)
 
 void cl_insert_tab(clause *c)
 {
-    clause_ptr **pp = &clause_tab[bucket_of(c->id)];
-    while (*pp && (*pp)->c->id < c->id)
-        pp = &(*pp)->next;
-    if (*pp && (*pp)->c->id == c->id) {
-        print_clause(stdout, c);
-        abnormal_end("cl_insert_tab, clause already there.");
+    int b = bucket_of(c->id);
+    clause_ptr **pp = &clause_tab[b];
+    clause_ptr *last = clause_tab_last[b];
+    if (last && last->c->id < c->id) {
+        pp = &last->next;
+    } else {
+        while (*pp && (*pp)->c->id < c->id)
+            pp = &(*pp)->next;
+        if (*pp && (*pp)->c->id == c->id) {
+            print_clause(stdout, c);
+            abnormal_end("cl_insert_tab, clause already there.");
+        }
     }
     clause_ptr *p = get_clause_ptr();
     p->c = c;
     p->next = *pp;
     *pp = p;
+    if (!p->next)
+        clause_tab_last[b] = p;
+    if (c->id > 0) {
+        std::size_t i = static_cast<std::size_t>(c->id);
+        if (i >= clause_by_id.size() && i < 2 * clause_by_id.size() + 65536)
+            clause_by_id.resize(i + i / 2 + 1024, nullptr);
+        if (i < clause_by_id.size())
+            clause_by_id[i] = c;
+        else
+            ids_beyond_index = true;
+    }
 }
 
 void cl_delete_tab(clause *c)
 {
-    clause_ptr **pp = &clause_tab[bucket_of(c->id)];
-    while (*pp && (*pp)->c->id < c->id)
+    int b = bucket_of(c->id);
+    clause_ptr **pp = &clause_tab[b];
+    clause_ptr *prev = nullptr;
+    while (*pp && (*pp)->c->id < c->id) {
+        prev = *pp;
         pp = &(*pp)->next;
+    }
     if (!*pp || (*pp)->c->id != c->id) {
         print_clause(stdout, c);
         abnormal_end("cl_delete_tab, clause not found.");
     }
     clause_ptr *p = *pp;
     *pp = p->next;
+    if (clause_tab_last[b] == p)
+        clause_tab_last[b] = prev;
     free_clause_ptr(p);
+    std::size_t i = static_cast<std::size_t>(c->id);
+    if (c->id > 0 && i < clause_by_id.size())
+        clause_by_id[i] = nullptr;
 }
 
 clause *find_clause(int id)
 {
+    std::size_t i = static_cast<std::size_t>(id);
+    if (id > 0 && i < clause_by_id.size() && (clause_by_id[i] || !ids_beyond_index))
+        return clause_by_id[i];
+    if (id > 0 && !ids_beyond_index)
+        return nullptr;
     const clause_ptr *p = clause_tab[bucket_of(id)];
     while (p && p->c->id < id)
         p = p->next;
@@ -433,47 +471,6 @@ int is_eq_literal(const literal *l)
 
 namespace {
 
-struct literal_counts {
-    int pos = 0;
-    int neg = 0;
-    int ans = 0;
-};
-
-literal_counts walk_counts(const clause *c)
-{
-    literal_counts k;
-    for (const literal *l = c->literals; l; l = l->next) {
-        if (!is_real(l))
-            k.ans++;
-        else if (l->sign)
-            k.pos++;
-        else
-            k.neg++;
-    }
-    return k;
-}
-
-// The counts of c: from the record, or by a walk when they do not fit it. Debug
-// builds check the record against the walk.
-literal_counts counts_of(const clause *c)
-{
-    if (c->ans_lits == COUNTS_UNKNOWN)
-        return walk_counts(c);
-#ifndef NDEBUG
-    literal_counts w = walk_counts(c);
-    if (w.pos != c->pos_lits || w.neg != c->neg_lits || w.ans != c->ans_lits) {
-        std::fprintf(stderr, "literal counts of clause %d out of date: %d %d %d, walk %d %d %d\n",
-                     c->id, c->pos_lits, c->neg_lits, c->ans_lits, w.pos, w.neg, w.ans);
-        std::abort();
-    }
-#endif
-    literal_counts k;
-    k.pos = c->pos_lits;
-    k.neg = c->neg_lits;
-    k.ans = c->ans_lits;
-    return k;
-}
-
 unsigned symbol_bit(unsigned sym, unsigned salt)
 {
     // Fibonacci hashing onto bits 0..30 (bit 31 is SYMBOL_MASK_SET).
@@ -494,6 +491,30 @@ unsigned term_symbol_mask(const term *t)
 
 } // namespace
 
+literal_counts walk_literal_counts(const clause *c)
+{
+    literal_counts k{0, 0, 0};
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (!is_real(l))
+            k.ans++;
+        else if (l->sign)
+            k.pos++;
+        else
+            k.neg++;
+    }
+    return k;
+}
+
+void check_literal_counts(const clause *c)
+{
+    literal_counts w = walk_literal_counts(c);
+    if (w.pos != c->pos_lits || w.neg != c->neg_lits || w.ans != c->ans_lits) {
+        std::fprintf(stderr, "literal counts of clause %d out of date: %d %d %d, walk %d %d %d\n",
+                     c->id, c->pos_lits, c->neg_lits, c->ans_lits, w.pos, w.neg, w.ans);
+        std::abort();
+    }
+}
+
 unsigned literal_symbol_mask(const literal *l)
 {
     const term *a = l->atom;
@@ -505,7 +526,7 @@ unsigned literal_symbol_mask(const literal *l)
 
 void set_literal_counts(clause *c)
 {
-    literal_counts k = walk_counts(c);
+    literal_counts k = walk_literal_counts(c);
     if (k.pos > 0xFFFF || k.neg > 0xFFFF || k.ans >= COUNTS_UNKNOWN) {
         c->pos_lits = 0;
         c->neg_lits = 0;
@@ -547,43 +568,6 @@ void store_atom_masks(clause *c)
 unsigned sub_mask_of(const literal *l)
 {
     return l->sub_mask ? l->sub_mask : symbol_mask(l->clause, true);
-}
-
-int literal_total(const clause *c)
-{
-    literal_counts k = counts_of(c);
-    return k.pos + k.neg + k.ans;
-}
-
-int real_literal_total(const clause *c)
-{
-    literal_counts k = counts_of(c);
-    return k.pos + k.neg;
-}
-
-int answer_literal_total(const clause *c)
-{
-    return counts_of(c).ans;
-}
-
-int is_unit(const clause *c)
-{
-    return real_literal_total(c) == 1;
-}
-
-int is_horn(const clause *c)
-{
-    return counts_of(c).pos < 2;
-}
-
-int is_positive(const clause *c)
-{
-    return counts_of(c).neg == 0;
-}
-
-int is_negative(const clause *c)
-{
-    return counts_of(c).pos == 0;
 }
 
 int has_equality(const clause *c)

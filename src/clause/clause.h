@@ -171,13 +171,55 @@ int is_eq_literal(const literal *l);
 // Counts c's literals into its record; called whenever its literals are built,
 // added, removed, retyped or change sign.
 void set_literal_counts(clause *c);
-int literal_total(const clause *c);
-int real_literal_total(const clause *c);
-int answer_literal_total(const clause *c);
-int is_unit(const clause *c);
-int is_horn(const clause *c);
-int is_positive(const clause *c);
-int is_negative(const clause *c);
+// Real positive, real negative and answer literals of a clause.
+struct literal_counts {
+    int pos;
+    int neg;
+    int ans;
+};
+// The counts by walking the literals.
+literal_counts walk_literal_counts(const clause *c);
+// Ends the run when the counts in c's record differ from the walk (debug builds).
+void check_literal_counts(const clause *c);
+inline literal_counts literal_counts_of(const clause *c)
+{
+    if (c->ans_lits == COUNTS_UNKNOWN) [[unlikely]]
+        return walk_literal_counts(c);
+#ifndef NDEBUG
+    check_literal_counts(c);
+#endif
+    return {c->pos_lits, c->neg_lits, c->ans_lits};
+}
+inline int literal_total(const clause *c)
+{
+    literal_counts k = literal_counts_of(c);
+    return k.pos + k.neg + k.ans;
+}
+inline int real_literal_total(const clause *c)
+{
+    literal_counts k = literal_counts_of(c);
+    return k.pos + k.neg;
+}
+inline int answer_literal_total(const clause *c)
+{
+    return literal_counts_of(c).ans;
+}
+inline int is_unit(const clause *c)
+{
+    return real_literal_total(c) == 1;
+}
+inline int is_horn(const clause *c)
+{
+    return literal_counts_of(c).pos < 2;
+}
+inline int is_positive(const clause *c)
+{
+    return literal_counts_of(c).neg == 0;
+}
+inline int is_negative(const clause *c)
+{
+    return literal_counts_of(c).pos == 0;
+}
 int has_equality(const clause *c);
 // The n-th real literal (from 1), or null.
 literal *real_literal_at(const clause *c, int n);

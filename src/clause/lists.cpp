@@ -50,6 +50,53 @@ void count_out(const list *l)
         (*n)--;
 }
 
+// Stamps of the clauses in sos by id (0: not in sos), the next stamp to give, and the
+// appends not yet taken; they refer to the list object stamped_list (sos is replaced
+// by a fresh list when the input is processed).
+std::vector<std::uint32_t> sos_stamps;
+std::uint32_t next_sos_stamp = 1;
+bool sos_in_order = true;
+std::vector<sos_entry> sos_appends;
+bool sos_appends_dropped = false;
+const list *stamped_list = nullptr;
+
+void restamp_if_new(const list *l)
+{
+    if (l == stamped_list)
+        return;
+    stamped_list = l;
+    sos_in_order = true;
+    sos_appends.clear();
+    sos_appends_dropped = true;
+}
+
+void stamp_sos_append(clause *c)
+{
+    restamp_if_new(sos);
+    if (c->id <= 0 || next_sos_stamp == 0) {
+        sos_in_order = false;
+        return;
+    }
+    std::size_t id = static_cast<std::size_t>(c->id);
+    if (id >= sos_stamps.size())
+        sos_stamps.resize(id + id / 2 + 1024, 0);
+    std::uint32_t stamp = next_sos_stamp++;
+    sos_stamps[id] = stamp;
+    // When nobody takes them (selection by queue or stack), they are not worth keeping.
+    if (sos_appends.size() > 2 * static_cast<std::size_t>(stats[SOS_SIZE]) + 4096) {
+        sos_appends.clear();
+        sos_appends_dropped = true;
+    }
+    sos_appends.push_back({c, c->id, stamp});
+}
+
+void unstamp_sos(const clause *c)
+{
+    std::size_t id = static_cast<std::size_t>(c->id);
+    if (c->id > 0 && id < sos_stamps.size())
+        sos_stamps[id] = 0;
+}
+
 bool searched_list(const list *l)
 {
     return l != nullptr && (l == usable || l == sos || l == demodulators);
@@ -97,6 +144,8 @@ void append_clause(list *l, clause *c)
         l->first = c;
     l->last = c;
     count_in(l);
+    if (l == sos)
+        stamp_sos_append(c);
 }
 
 void insert_clause_after(clause *a, clause *c)
@@ -111,6 +160,10 @@ void insert_clause_after(clause *a, clause *c)
         l->last = c;
     a->next_in_list = c;
     count_in(l);
+    if (l == sos) {
+        restamp_if_new(sos);
+        sos_in_order = false;
+    }
 }
 
 list *remove_clause(clause *c)
@@ -129,7 +182,29 @@ list *remove_clause(clause *c)
     c->owner_list = nullptr;
     c->prev_in_list = c->next_in_list = nullptr;
     count_out(l);
+    if (l == sos)
+        unstamp_sos(c);
     return l;
+}
+
+std::uint32_t sos_stamp_of(int id)
+{
+    std::size_t i = static_cast<std::size_t>(id);
+    return id > 0 && i < sos_stamps.size() ? sos_stamps[i] : 0;
+}
+
+bool sos_stamps_in_order()
+{
+    return sos_in_order && stamped_list == sos;
+}
+
+bool take_sos_appends(std::vector<sos_entry> *out)
+{
+    bool complete = !sos_appends_dropped;
+    sos_appends_dropped = false;
+    out->insert(out->end(), sos_appends.begin(), sos_appends.end());
+    sos_appends.clear();
+    return complete;
 }
 
 clause *first_clause(const list *l)

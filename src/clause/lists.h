@@ -3,6 +3,9 @@
 // global clause lists (null until the input reader makes them) and the hidden stack.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/forward.h"
 
 namespace tarlo {
@@ -45,6 +48,25 @@ list *remove_clause(clause *c);
 // The clause at either end of l, or null.
 clause *first_clause(const list *l);
 clause *last_clause(const list *l);
+
+// Order stamps of sos, for selection without a scan: each append to sos gives the
+// clause the next stamp, so stamps increase in list order, and a clause leaving sos
+// loses its stamp. An entry names a clause by id and stamp, so that it can be found
+// stale without reading a clause that may have been freed.
+struct sos_entry {
+    clause *c;
+    int id;
+    std::uint32_t stamp;
+};
+// The stamp of the clause with this id while it is in sos, otherwise 0.
+std::uint32_t sos_stamp_of(int id);
+// False once sos has had a clause placed other than at its end, or one without an
+// id; its stamps then say nothing about the order.
+bool sos_stamps_in_order();
+// Moves the entries of the clauses appended to sos since the last call to *out, in
+// the order of appending (some may have left sos since). False when they were not
+// kept (nobody asked for a long time): the caller must read sos itself.
+bool take_sos_appends(std::vector<sos_entry> *out);
 
 // Older names of append_clause and remove_clause.
 inline void append_cl(list *l, clause *c) { append_clause(l, c); }

@@ -337,6 +337,7 @@ term *contract_imd(term *t, imd_tree *root, context *c, int *id_out)
         for (; n && n->kind == VARIABLE; n = n->next) {
             int v = n->label;
             if (!c->terms[v]) {
+                note_binding(c, v);
                 c->terms[v] = t;
                 c->contexts[v] = nullptr;
                 push_choice_point(&cps, n, 1, stack.data(), top);

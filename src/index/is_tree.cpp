@@ -167,6 +167,7 @@ term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
         for (; n && n->kind == VARIABLE; n = n->next) {
             int v = n->label;
             if (!c->terms[v]) {
+                note_binding(c, v);
                 c->terms[v] = t;
                 c->contexts[v] = nullptr;
                 push_choice_point(cps, n, 1, stack.data(), top);

@@ -810,6 +810,7 @@ void conclude(lur_state *s)
         l->atom->var_num = tl->atom->var_num;
         l->atom->contained_in = l;
         r->literals = l;
+        set_literal_counts(r);
     }
     set_literal_counts(r);
     int_ptr **tail = &r->history;

@@ -56,6 +56,7 @@ void add_literal(clause *c, int sign, term *atom, int type)
     while (*tail)
         tail = &(*tail)->next;
     *tail = l;
+    set_literal_counts(c);
 }
 
 int literal_count(const clause *c)

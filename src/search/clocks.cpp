@@ -1,4 +1,4 @@
-// The CPU-time clocks and the time utilities.
+// The section clocks and the time utilities.
 #include "search/clocks.h"
 
 #include <sys/resource.h>
@@ -12,12 +12,16 @@ namespace {
 
 constexpr clock_rec IDLE_CLOCK = {0, 0, -1, -1};
 
-void user_cpu_now(std::int64_t &sec, std::int64_t &usec)
+// The section clocks read the monotonic clock: it is answered without a system
+// call, where the process CPU time costs one each time, and the clocks are started
+// and stopped several times for every generated clause. The CPU totals of the
+// report and of the limits still come from the system.
+void clock_now(std::int64_t &sec, std::int64_t &usec)
 {
-    rusage r;
-    getrusage(RUSAGE_SELF, &r);
-    sec = r.ru_utime.tv_sec;
-    usec = r.ru_utime.tv_usec;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    sec = t.tv_sec;
+    usec = t.tv_nsec / 1000;
 }
 
 bool running(const clock_rec &c)
@@ -55,7 +59,7 @@ void clock_start(int i)
         std::printf("WARNING, CLOCK_START: clock %d already on.\n", i);
         return;
     }
-    user_cpu_now(c.start_sec, c.start_usec);
+    clock_now(c.start_sec, c.start_usec);
 }
 
 void clock_stop(int i)
@@ -67,7 +71,7 @@ void clock_stop(int i)
         return;
     }
     std::int64_t sec, usec;
-    user_cpu_now(sec, usec);
+    clock_now(sec, usec);
     // The microseconds may go negative; only the sum with the seconds matters.
     c.accum_sec += sec - c.start_sec;
     c.accum_usec += usec - c.start_usec;
@@ -81,7 +85,7 @@ std::int64_t clock_value_ms(int i)
     std::int64_t ms = c.accum_sec * 1000 + c.accum_usec / 1000;
     if (running(c)) {
         std::int64_t sec, usec;
-        user_cpu_now(sec, usec);
+        clock_now(sec, usec);
         ms += (sec - c.start_sec) * 1000 + (usec - c.start_usec) / 1000;
     }
     return ms;

@@ -1,4 +1,4 @@
-// CPU-time clocks and the time utilities of the banner, the stop test and the
+// Section clocks and the time utilities of the banner, the stop test and the
 // reports. Owns the 50 clocks and the start time. A leaf header.
 #pragma once
 

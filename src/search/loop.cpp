@@ -5,10 +5,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "clause/clause.h"
 #include "clause/clause_io.h"
@@ -201,22 +204,145 @@ int stop_status()
     return CONTINUE_SEARCH;
 }
 
-clause *lightest_clause(list *l)
+namespace {
+
+clause *scan_lightest(list *l, bool geometric_only)
 {
     clause *best = nullptr;
     for (clause *c = l ? l->first : nullptr; c; c = c->next_in_list)
-        if (!best || c->selection_weight < best->selection_weight)
+        if ((!geometric_only || has_geometric_history(c)) &&
+            (!best || c->selection_weight < best->selection_weight))
             best = c;
     return best;
 }
 
+// The clauses of sos by pick weight, then by place in the list (stamps increase
+// along it), in two heaps: all of them, and those made by the geometric rule. Their
+// top is the first lightest clause once the stale entries above it are dropped. A
+// clause gets its pick weight before the next selection and keeps it while in sos.
+struct pick_entry {
+    int weight;
+    std::uint32_t stamp;
+    int id;
+    clause *c;
+};
+
+// The heaps put their greatest entry on top: the lightest, then the oldest.
+bool picked_later(const pick_entry &a, const pick_entry &b)
+{
+    if (a.weight != b.weight)
+        return a.weight > b.weight;
+    return a.stamp > b.stamp;
+}
+
+struct pick_heap {
+    std::vector<pick_entry> entries;
+
+    void push(const pick_entry &e)
+    {
+        entries.push_back(e);
+        std::push_heap(entries.begin(), entries.end(), picked_later);
+    }
+    void pop()
+    {
+        std::pop_heap(entries.begin(), entries.end(), picked_later);
+        entries.pop_back();
+    }
+    // The first lightest clause still in sos, or null.
+    clause *top()
+    {
+        while (!entries.empty()) {
+            const pick_entry &e = entries.front();
+            if (sos_stamp_of(e.id) != e.stamp) {
+                pop();
+                continue;
+            }
+            if (e.c->selection_weight != e.weight) {
+                // Reweighed while in sos: file it again under its weight.
+                pick_entry again = e;
+                again.weight = e.c->selection_weight;
+                pop();
+                push(again);
+                continue;
+            }
+            return e.c;
+        }
+        return nullptr;
+    }
+    // Drops the stale entries once they outnumber the live ones.
+    void compact(long live)
+    {
+        if (static_cast<long>(entries.size()) <= 2 * live + 1024)
+            return;
+        std::erase_if(entries, [](const pick_entry &e) { return sos_stamp_of(e.id) != e.stamp; });
+        std::make_heap(entries.begin(), entries.end(), picked_later);
+    }
+};
+
+pick_heap all_picks;
+pick_heap geometric_picks;
+const list *picks_list = nullptr; // the sos the heaps were built from
+std::vector<sos_entry> new_in_sos;
+
+void file_pick(const sos_entry &s)
+{
+    pick_entry e{s.c->selection_weight, s.stamp, s.id, s.c};
+    all_picks.push(e);
+    if (has_geometric_history(s.c))
+        geometric_picks.push(e);
+}
+
+// Brings the heaps up to date with sos; false when sos's order is not known from its
+// stamps, so that selection has to scan.
+bool update_picks()
+{
+    if (!sos_stamps_in_order())
+        return false;
+    new_in_sos.clear();
+    if (!take_sos_appends(&new_in_sos) || picks_list != sos) {
+        picks_list = sos;
+        all_picks.entries.clear();
+        geometric_picks.entries.clear();
+        for (clause *c = first_clause(sos); c; c = c->next_in_list)
+            file_pick({c, c->id, sos_stamp_of(c->id)});
+        return true;
+    }
+    for (const sos_entry &s : new_in_sos)
+        if (sos_stamp_of(s.id) == s.stamp)
+            file_pick(s);
+    all_picks.compact(stats[SOS_SIZE]);
+    geometric_picks.compact(stats[SOS_SIZE]);
+    return true;
+}
+
+clause *checked_pick(clause *c, list *l, bool geometric_only)
+{
+#ifndef NDEBUG
+    if (c != scan_lightest(l, geometric_only)) {
+        std::fprintf(stderr, "sos selection index disagrees with the scan.\n");
+        std::abort();
+    }
+#else
+    (void)l;
+    (void)geometric_only;
+#endif
+    return c;
+}
+
+} // namespace
+
+clause *lightest_clause(list *l)
+{
+    if (l != sos || !update_picks())
+        return scan_lightest(l, false);
+    return checked_pick(all_picks.top(), l, false);
+}
+
 clause *lightest_geometric_clause(list *l)
 {
-    clause *best = nullptr;
-    for (clause *c = l ? l->first : nullptr; c; c = c->next_in_list)
-        if (has_geometric_history(c) && (!best || c->selection_weight < best->selection_weight))
-            best = c;
-    return best;
+    if (l != sos || !update_picks())
+        return scan_lightest(l, true);
+    return checked_pick(geometric_picks.top(), l, true);
 }
 
 clause *select_given()

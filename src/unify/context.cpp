@@ -1,10 +1,11 @@
 // Substitution contexts and trail entries.
 #include "unify/context.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
 #include "core/pool.h"
 #include "language/term_print.h"
@@ -19,42 +20,52 @@ typed_pool<trail, POOL_TRAIL> trail_pool;
 // Serial of the next context object allocated from a block.
 int next_context_serial = 0;
 
-// The pool's free link lives at the front of the object, so the serial at the back
-// survives a free; the pool clears it on get, so read it off the free list first.
+// The pool's free link lives at the front of the object, over terms[0]; everything
+// else of a freed context is as free_context left it: every slot null, the serial kept.
 static_assert(offsetof(context, serial) >= sizeof(void *), "serial overlaps the free link");
 
 } // namespace
 
 context *get_context()
 {
-    int serial;
-    if (void *reused = context_pool.free_list) {
-        char *field = static_cast<char *>(reused) + offsetof(context, serial);
-        TARLO_UNPOISON(field, sizeof serial);
-        std::memcpy(&serial, field, sizeof serial);
+    context *c;
+    if (context_pool.free_list) {
+        // Cleared when it was freed; only the free link is to be undone.
+        c = context_pool.get_uninitialized();
+        c->terms[0] = nullptr;
     } else {
-        serial = next_context_serial++;
+        c = context_pool.get();
+        c->serial = next_context_serial++;
     }
-    context *c = context_pool.get();
+    c->bound_vars = 0;
     c->multiplier = -1;
-    c->serial = serial;
     return c;
 }
 
 void free_context(context *c)
 {
     // A caller that forgot to undo its bindings: say so and clear them, so the pool
-    // never hands out a context with stale bindings.
-    for (int v = 0; v < MAX_VARS; v++) {
-        if (!c->terms[v])
-            continue;
-        std::printf("ERROR, context %x, var %d not null.\n",
-                    static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c->contexts[v])), v);
-        print_term(stdout, c->terms[v]);
-        std::printf(".\n");
+    // never hands out a context with stale bindings. Only slots bound since the
+    // context was taken can hold anything.
+    for (unsigned long long m = c->bound_vars; m; m &= m - 1) {
+        int v = std::countr_zero(m);
+        if (c->terms[v]) {
+            std::printf("ERROR, context %x, var %d not null.\n",
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c->contexts[v])),
+                        v);
+            print_term(stdout, c->terms[v]);
+            std::printf(".\n");
+        }
         c->terms[v] = nullptr;
         c->contexts[v] = nullptr;
     }
+#ifndef NDEBUG
+    for (int v = 0; v < MAX_VARS; v++)
+        if (c->terms[v] || c->contexts[v]) {
+            std::fprintf(stderr, "free_context, slot %d bound without note_binding.\n", v);
+            std::abort();
+        }
+#endif
     context_pool.put(c);
 }
 

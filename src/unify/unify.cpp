@@ -43,6 +43,7 @@ inline void dereference(term *&t, context *&c, const char *op)
 // Binds variable i of c to t read in tc and records it on the front of *tr.
 inline void bind(int i, context *c, term *t, context *tc, trail **tr)
 {
+    note_binding(c, i);
     c->terms[i] = t;
     c->contexts[i] = tc;
     trail *e = get_trail();

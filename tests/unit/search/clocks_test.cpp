@@ -1,6 +1,7 @@
-// The CPU-time clocks: reset, start, stop, misuse warnings and the running value.
+// The section clocks: reset, start, stop, misuse warnings and the running value.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -75,18 +76,21 @@ TEST_F(Clocks, RunningClockCountsUntilStopped)
 {
     clock_reset(DEMOD_TIME);
     clocks[DEMOD_TIME].accum_sec = 1; // earlier stretches count too
-    std::int64_t before = user_cpu_ms();
+    // The clocks measure elapsed time, which is never less than the CPU time burnt.
+    auto before = std::chrono::steady_clock::now();
     clock_start(DEMOD_TIME);
     burn_cpu_ms(30);
     std::int64_t running = clock_value_ms(DEMOD_TIME);
     burn_cpu_ms(30);
     clock_stop(DEMOD_TIME);
-    std::int64_t after = user_cpu_ms();
+    auto after = std::chrono::steady_clock::now();
     std::int64_t stopped = clock_value_ms(DEMOD_TIME);
+    std::int64_t elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(after - before).count();
 
     EXPECT_GE(running, 1000 + 30 - 1);
     EXPECT_GE(stopped, running + 30 - 1);
-    EXPECT_LE(stopped, 1000 + (after - before) + 1);
+    EXPECT_LE(stopped, 1000 + elapsed_ms + 1);
     EXPECT_EQ(clocks[DEMOD_TIME].start_sec, -1);
     burn_cpu_ms(20);
     EXPECT_EQ(clock_value_ms(DEMOD_TIME), stopped);

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Speed benchmark: six problems, each for a fixed amount of work, next to E.
+
+    bench/run.sh [--tarlo PATH] [--tptp DIR] [--scale F] [--no-e] [--only NAME,...]
+
+Each problem is converted with tools/tptp2in.py and run to a fixed number of
+generated clauses (max_gen), so the work is the same whatever the speed. The
+automatic mode's memory control is switched off (control_memory cleared, no
+max_mem): it lowers the weight limit when memory runs short, which would make the
+work depend on the size of the records. Printed per problem: generated clauses per
+CPU second (user + system), microseconds per generated clause, peak memory per
+kept clause, and, where eprover is installed, E's figures on the same problem with
+the same generated-clause limit (--auto, its own strategy) and the ratio.
+The long run (GRP237-1) also gives the rate of its first 10% of generated clauses
+over that of its last 10%, from two shorter runs of the same deterministic search.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+# name, domain, converted in automatic mode, extra options, max_gen
+PROBLEMS = [
+    ("LCL365-1", "LCL", True, "", 100000),
+    ("LCL062-1", "LCL", True, "", 100000),
+    ("GRP666-4", "GRP", True, "", 15000),
+    ("COM005-1", "COM", True, "", 30000),
+    ("SYN067-2", "SYN", True, "", 5000),
+    ("GRP237-1", "GRP", False,
+     "set(binary_res). set(para_from). set(para_into). set(knuth_bendix).", 300000),
+]
+LONG_RUN = "GRP237-1"
+
+
+def run_measured(cmd, stdin_path=None, env=None):
+    """Runs cmd; returns (stdout text, user+sys CPU seconds, peak RSS in KB)."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    with tempfile.TemporaryFile() as out:
+        p = subprocess.Popen(cmd, stdin=stdin, stdout=out, stderr=subprocess.DEVNULL, env=env)
+        _, _, ru = os.wait4(p.pid, 0)
+        p.returncode = 0
+        if stdin_path:
+            stdin.close()
+        out.seek(0)
+        text = out.read().decode("utf-8", "replace")
+    return text, ru.ru_utime + ru.ru_stime, ru.ru_maxrss
+
+
+def stat(text, label):
+    m = None
+    for m in re.finditer(r"^%s +(\d+)$" % re.escape(label), text, re.M):
+        pass
+    return int(m.group(1)) if m else 0
+
+
+def e_stat(text, label):
+    m = re.search(r"^# %s *: *(\d+)" % re.escape(label), text, re.M)
+    return int(m.group(1)) if m else 0
+
+
+def tarlo_input(tmp, name, domain, auto, extra, max_gen, tptp):
+    problem = os.path.join(tptp, domain, name + ".p")
+    conv = [sys.executable, os.path.join(ROOT, "tools", "tptp2in.py"), problem]
+    if auto:
+        conv.append("--auto")
+    text = subprocess.run(conv, check=True, capture_output=True, text=True).stdout
+    path = os.path.join(tmp, "%s.%d.in" % (name, max_gen))
+    with open(path, "w") as f:
+        if extra:
+            f.write(extra + "\n")
+        f.write(text)
+        f.write("clear(control_memory). assign(max_mem, -1). assign(max_seconds, -1).\n")
+        f.write("assign(max_gen, %d).\n" % max_gen)
+    return path, problem
+
+
+def main():
+    args = sys.argv[1:]
+
+    def option(name, default):
+        if name in args:
+            k = args.index(name)
+            value = args[k + 1]
+            del args[k:k + 2]
+            return value
+        return default
+
+    tarlo = option("--tarlo", os.path.join(ROOT, "build", "tarlo"))
+    tptp = option("--tptp", os.path.join(ROOT, "..", "shared", "problems", "tptp"))
+    scale = float(option("--scale", "1"))
+    only = option("--only", "")
+    use_e = "--no-e" not in args and shutil.which("eprover") is not None
+    if not os.path.exists(tarlo):
+        sys.exit("bench: no prover at %s (build it first, or give --tarlo)" % tarlo)
+    if not os.path.isdir(tptp):
+        sys.exit("bench: no TPTP problems at %s (give --tptp)" % tptp)
+
+    with tempfile.TemporaryDirectory() as tmp:
+        empty = os.path.join(tmp, "empty.in")
+        open(empty, "w").close()
+        _, _, base_kb = run_measured([tarlo], empty)
+        if use_e:
+            _, _, e_base_kb = run_measured(["eprover", "--version"])
+
+        print("%-9s %9s %8s %9s %8s %9s | %9s %8s %9s %7s" % (
+            "problem", "generated", "cpu s", "gen/cpu s", "us/gen", "B/kept",
+            "E gen/s", "E us/gen", "E B/live", "ratio"))
+        ratios = []
+        for name, domain, auto, extra, max_gen in PROBLEMS:
+            if only and name not in only.split(","):
+                continue
+            n = max(1, int(max_gen * scale))
+            path, problem = tarlo_input(tmp, name, domain, auto, extra, n, tptp)
+            text, cpu, peak_kb = run_measured([tarlo], path)
+            gen = stat(text, "clauses generated")
+            kept = stat(text, "clauses kept")
+            rate = gen / cpu if cpu > 0 else 0.0
+            per_kept = (peak_kb - base_kb) * 1024.0 / kept if kept else 0.0
+            line = "%-9s %9d %8.2f %9.0f %8.2f %9.0f" % (
+                name, gen, cpu, rate, 1e6 * cpu / gen if gen else 0.0, per_kept)
+            if use_e:
+                # E finds the included axiom files through TPTP.
+                etext, ecpu, ekb = run_measured(
+                    ["eprover", "--auto", "--print-statistics", "-s",
+                     "--generated-limit=%d" % n, problem],
+                    env=dict(os.environ, TPTP=os.path.abspath(tptp)))
+                egen = e_stat(etext, "Generated clauses")
+                live = e_stat(etext, "Current number of processed clauses") + \
+                    e_stat(etext, "Current number of unprocessed clauses")
+                erate = egen / ecpu if ecpu > 0 else 0.0
+                ratio = rate / erate if erate > 0 else 0.0
+                if erate > 0:
+                    ratios.append(ratio)
+                line += " | %9.0f %8.2f %9.0f %7.2f" % (
+                    erate, 1e6 * ecpu / egen if egen else 0.0,
+                    (ekb - e_base_kb) * 1024.0 / live if live else 0.0, ratio)
+            print(line, flush=True)
+
+            if name == LONG_RUN:
+                # The first and last tenth of the same search, by generated clauses.
+                tenth = n // 10
+                p1, _ = tarlo_input(tmp, name, domain, auto, extra, tenth, tptp)
+                p9, _ = tarlo_input(tmp, name, domain, auto, extra, n - tenth, tptp)
+                t1, cpu1, _ = run_measured([tarlo], p1)
+                t9, cpu9, _ = run_measured([tarlo], p9)
+                g1 = stat(t1, "clauses generated")
+                g9 = stat(t9, "clauses generated")
+                first = g1 / cpu1 if cpu1 > 0 else 0.0
+                last = (gen - g9) / (cpu - cpu9) if cpu > cpu9 else 0.0
+                growth = first / last if last > 0 else float("inf")
+                print("%-9s first 10%%: %.0f gen/cpu s, last 10%%: %.0f gen/cpu s, "
+                      "first/last %.2f" % (name, first, last, growth), flush=True)
+        if ratios:
+            ratios.sort()
+            mid = len(ratios) // 2
+            median = ratios[mid] if len(ratios) % 2 else (ratios[mid - 1] + ratios[mid]) / 2
+            print("Tarlo/E generated per CPU second: min %.2f, median %.2f" %
+                  (ratios[0], median))
+
+
+if __name__ == "__main__":
+    main()
