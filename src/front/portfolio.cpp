@@ -28,6 +28,9 @@ namespace {
 
 constexpr int MAX_CHILDREN = 256;
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// When strategies share cores in turn, the first of the schedule (its class's best)
+// gets this many times the share of each other.
+constexpr double FIRST_WEIGHT = 2.0;
 // How long children told to stop may take to write their last report.
 constexpr double STOP_GRACE_SECONDS = 2.0;
 
@@ -64,8 +67,14 @@ void on_stop_signal(int sig)
         stop_signal = sig;
 }
 
+// Nested installs keep the outermost handlers and flag: a signal that comes while the
+// problem is scanned still stops the run that follows.
+int handler_depth = 0;
+
 void install_handlers()
 {
+    if (handler_depth++ > 0)
+        return;
     stop_signal = 0;
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); i++) {
         struct sigaction sa = {};
@@ -75,10 +84,17 @@ void install_handlers()
     }
 }
 
-void restore_handlers()
+// The handlers from before the outermost install (for children, whatever the depth).
+void restore_saved_handlers()
 {
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); i++)
         sigaction(STOP_SIGNALS[i], &saved_actions[i], nullptr);
+}
+
+void restore_handlers()
+{
+    if (--handler_depth == 0)
+        restore_saved_handlers();
 }
 
 int capture_fd(const char *name)
@@ -141,7 +157,7 @@ void copy_fd(int fd, std::FILE *to)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(127); // the parent is already gone
-    restore_handlers();
+    restore_saved_handlers();
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
     run(s, seconds, data);
@@ -252,13 +268,22 @@ int available_cores()
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-double time_share(double left, int waiting, int running, int cores)
+double time_share(double left, double weight, double weight_sum, int count, int cores)
 {
-    if (waiting + running <= cores)
+    if (count <= cores || weight_sum <= 0)
         return left;
-    double share = left * cores / (waiting + running);
+    double share = left * cores * weight / weight_sum;
     return share < left ? share : left;
 }
+
+namespace {
+
+double schedule_weight(int position)
+{
+    return position == 0 ? FIRST_WEIGHT : 1.0;
+}
+
+} // namespace
 
 portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
                                 const portfolio_settings &ps, strategy_runner run, void *data,
@@ -282,7 +307,12 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
     while (winner < 0 && !stop_signal) {
         double t = now_seconds();
         while (running < cores && next < n && end - t > 0.01) {
-            double share = time_share(end - t, n - next, running, cores);
+            double sum = 0;
+            for (int i = 0; i < n; i++)
+                if (i >= next || runs[i].state == RUNNING)
+                    sum += schedule_weight(i);
+            double share =
+                time_share(end - t, schedule_weight(next), sum, n - next + running, cores);
             if (!start_child(next, schedule[next], share, t, run, data))
                 break;
             next++;
@@ -404,6 +434,7 @@ bool scan_features(const run_request &r, problem_features *f)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        restore_saved_handlers();
         close(p[0]);
         scout_fd = p[1];
         int null_fd = open("/dev/null", O_WRONLY);
@@ -423,7 +454,7 @@ bool scan_features(const run_request &r, problem_features *f)
     std::size_t got = 0;
     while (got < sizeof rep) {
         ssize_t k = read(p[0], reinterpret_cast<char *>(&rep) + got, sizeof rep - got);
-        if (k < 0 && errno == EINTR)
+        if (k < 0 && errno == EINTR && !stop_signal)
             continue;
         if (k <= 0)
             break;
@@ -480,9 +511,12 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
     std::printf(":\n");
     for (int i = 0; i < n; i++) {
         std::printf("%% %d. %s", i + 1, schedule[i]->name);
-        if (i < cores && limit < 1e8)
-            std::printf(" (%.2f s)", time_share(limit, n - i, i, cores));
-        else if (i >= cores)
+        if (i < cores && limit < 1e8) {
+            double sum = 0;
+            for (int k = 0; k < n; k++)
+                sum += schedule_weight(k);
+            std::printf(" (%.2f s)", time_share(limit, schedule_weight(i), sum, n, cores));
+        } else if (i >= cores)
             std::printf(" (when a core is free)");
         std::printf(": %s\n", schedule[i]->commands);
     }
@@ -517,9 +551,18 @@ void run_portfolio_request(const run_request &given)
     if (r.strategy_name) {
         schedule[n++] = find_strategy(r.strategy_name);
     } else {
+        install_handlers(); // a stop signal during the scan stops the run
         scanned = scan_features(r, &f);
-        if (!scanned && !r.print_schedule)
+        if (stop_signal) {
+            int sig = stop_signal;
+            restore_handlers();
+            signal(sig, SIG_DFL);
+            raise(sig);
+        }
+        if (!scanned && !r.print_schedule) {
+            restore_handlers();
             run_single(r); // reports why the problem cannot be read
+        }
         n = scanned ? choose_schedule(f, cores, schedule, 64) : 0;
         if (!scanned)
             schedule[n++] = find_strategy("auto");
@@ -536,6 +579,8 @@ void run_portfolio_request(const run_request &given)
     ps.seconds = limit;
     ps.proof_exit_code = SZS_SOLUTION_EXIT;
     portfolio_outcome o = run_portfolio(schedule, n, ps, run_tptp_strategy, &r, stdout, stderr);
+    if (!r.strategy_name)
+        restore_handlers();
     if (r.proof_graph_path) {
         for (int i = 0; i < n; i++) {
             std::string part = graph_part_path(r.proof_graph_path, schedule[i]);

@@ -38,9 +38,11 @@ struct portfolio_outcome
 
 // Processors online, at least 1.
 int available_cores();
-// The time share of a strategy started when left seconds remain, with waiting strategies
-// not yet started (this one included) and running others on the given cores.
-double time_share(double left, int waiting, int running, int cores);
+// The time share of a strategy of the given weight started when left seconds remain,
+// with count strategies running or not yet started (this one included) of weight_sum
+// together: all the time when they fit the cores, else the weight's part of cores
+// times what is left (the first strategy of a schedule weighs 2, the others 1).
+double time_share(double left, double weight, double weight_sum, int count, int cores);
 // Runs the n strategies of the schedule in order, at most ps.cores at a time, each
 // stopped at its time share. The first child that ends with ps.proof_exit_code wins:
 // its standard output is copied to out after a line naming it, its standard error to

@@ -257,18 +257,20 @@ TEST_F(Portfolio, TimeShares)
 {
     struct
     {
-        double left;
-        int waiting, running, cores;
+        double left, weight, weight_sum;
+        int count, cores;
         double share;
     } cases[] = {
-        {10, 5, 0, 15, 10},                     // enough cores: everything gets all the time
-        {10, 4, 1, 5, 10},  {10, 4, 0, 1, 2.5}, // one core: equal slices of what is left
-        {6, 1, 0, 1, 6},                        // the last one takes all that is left
-        {10, 6, 2, 4, 5},
+        {10, 2, 6, 5, 15, 10}, // enough cores: everything gets all the time
+        {10, 1, 6, 5, 5, 10},
+        {10, 2, 5, 4, 1, 4}, // one core: the first of four takes twice a share,
+        {6, 1, 3, 3, 1, 2},  // the others share what it left
+        {6, 1, 1, 1, 1, 6},  // the last one takes all that is left
+        {10, 1, 8, 8, 4, 5},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(time_share(c.left, c.waiting, c.running, c.cores), c.share)
-            << c.left << " " << c.waiting << " " << c.running << " " << c.cores;
+        EXPECT_DOUBLE_EQ(time_share(c.left, c.weight, c.weight_sum, c.count, c.cores), c.share)
+            << c.left << " " << c.weight << " " << c.weight_sum << " " << c.count << " " << c.cores;
     EXPECT_GE(available_cores(), 1);
 }
 
