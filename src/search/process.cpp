@@ -736,6 +736,18 @@ void process_input_lists()
             prepare_hint(c);
 
         if (flag(PROCESS_INPUT)) {
+            // Clauses read before process_input was set were integrated by the reader
+            // and pass through the lists untouched below; they still need the indexes
+            // every input clause gets, or inference never sees them and removing
+            // them later finds nothing to remove.
+            for (clause *c = first_clause(usable); c; c = c->next_in_list)
+                if (c->id != 0) {
+                    index_clash_literals(c);
+                    index_literals(c);
+                }
+            for (clause *c = first_clause(sos); c; c = c->next_in_list)
+                if (c->id != 0)
+                    index_literals(c);
             clock_start(PROCESS_INPUT_TIME);
             std::printf("\n------------> process usable:\n");
             process_input_list(&usable, USABLE_SIZE);

@@ -40,6 +40,21 @@ TEST(WholeRun, LongClausesInTheInputAndInResolvents)
                 testing::ExitedWithCode(SOS_EMPTY_EXIT), "Search stopped because sos empty\\.");
 }
 
+TEST(WholeRun, ClausesReadBeforeProcessInputIsSetAreIndexed)
+{
+    // The usable clause is read (and integrated) while process_input is still clear;
+    // it must take part in the search, and releasing memory at the end must find it in
+    // the indexes it was put in.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string lists = "list(usable). p(x) | q(x). end_of_list. "
+                              "list(sos). -p(a). -q(a). end_of_list. ";
+    EXPECT_EXIT(run_whole("set(binary_res). " + lists + "set(process_input)."),
+                testing::ExitedWithCode(MAX_PROOFS_EXIT), "");
+    EXPECT_EXIT(run_whole("set(free_all_mem). list(usable). p(x) | q(f(x)). end_of_list. "
+                          "list(sos). -p(a). end_of_list. set(propositional)."),
+                testing::ExitedWithCode(SOS_EMPTY_EXIT), "Search stopped because sos empty\.");
+}
+
 TEST(WholeRun, MoreSymbolsThanNumbersAreInputErrors)
 {
     // Symbol numbers have 16 bits: 70,000 distinct names cannot all be entered. The
