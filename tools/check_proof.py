@@ -262,15 +262,24 @@ def run_e(eprover, problem, limit):
     with tempfile.NamedTemporaryFile("w", suffix=".p", delete=False) as f:
         f.write(problem)
         path = f.name
+    # E's single automatic strategy can lose its way on a deep condensed-detachment
+    # step that one hyperresolution settles; its strategy schedule is tried next.
+    answer = "no answer"
     try:
-        out = subprocess.run([eprover, "--auto", "-s", "--cpu-limit=%d" % limit, path],
-                             capture_output=True, text=True, timeout=limit * 3 + 10).stdout
-    except subprocess.TimeoutExpired:
-        out = ""
+        for mode in ("--auto", "--auto-schedule"):
+            try:
+                out = subprocess.run([eprover, mode, "-s", "--cpu-limit=%d" % limit, path],
+                                     capture_output=True, text=True,
+                                     timeout=limit * 3 + 10).stdout
+            except subprocess.TimeoutExpired:
+                out = ""
+            m = re.search(r"SZS status (\w+)", out)
+            answer = m.group(1) if m else "no answer"
+            if answer in ("Theorem", "Unsatisfiable", "ContradictoryAxioms"):
+                break
     finally:
         os.unlink(path)
-    m = re.search(r"SZS status (\w+)", out)
-    return m.group(1) if m else "no answer"
+    return answer
 
 
 def proof_steps(proofs, naming):
