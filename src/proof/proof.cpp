@@ -4,8 +4,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "clause/clause.h"
@@ -41,30 +44,61 @@ struct collect_frame {
 // Reused between proofs; a derivation can be far deeper than the call stack allows.
 std::vector<collect_frame> collect_stack;
 
-// The level entry of c in the lists, inserted (in progress) at its place by id when c
-// is not there yet; *added tells which.
-int_ptr *proof_entry(clause *c, clause_ptr **proof_list, int_ptr **level_list, bool *added)
+// The clauses of the lists being collected, by id, with their level entries, and the
+// entries added by this collection, merged into the id-ordered lists at its end; a
+// long derivation would make a walk of the lists per parent quadratic.
+std::unordered_map<int, int_ptr *> collect_seen;
+std::vector<std::pair<clause_ptr *, int_ptr *>> collect_added;
+
+void start_collecting(clause_ptr *proof_list, int_ptr *level_list)
 {
-    clause_ptr **pp = proof_list;
-    int_ptr **lp = level_list;
-    while (*pp && (*pp)->c->id < c->id) {
-        pp = &(*pp)->next;
-        lp = &(*lp)->next;
-    }
-    if (*pp && (*pp)->c->id == c->id) {
+    collect_seen.clear();
+    collect_added.clear();
+    for (; proof_list && level_list; proof_list = proof_list->next, level_list = level_list->next)
+        collect_seen.emplace(proof_list->c->id, level_list);
+}
+
+// The level entry of c, made (in progress) when c is not collected yet; *added tells.
+int_ptr *proof_entry(clause *c, bool *added)
+{
+    auto it = collect_seen.find(c->id);
+    if (it != collect_seen.end()) {
         *added = false;
-        return *lp;
+        return it->second;
     }
     clause_ptr *p = get_clause_ptr();
     p->c = c;
-    p->next = *pp;
-    *pp = p;
+    p->next = nullptr;
     int_ptr *l = new_int_ptr();
     l->i = LEVEL_IN_PROGRESS;
-    l->next = *lp;
-    *lp = l;
+    l->next = nullptr;
+    collect_seen.emplace(c->id, l);
+    collect_added.emplace_back(p, l);
     *added = true;
     return l;
+}
+
+// Merges the added entries into the two lists, both kept in increasing id order.
+void finish_collecting(clause_ptr **proof_list, int_ptr **level_list)
+{
+    std::sort(collect_added.begin(), collect_added.end(),
+              [](const auto &a, const auto &b) { return a.first->c->id < b.first->c->id; });
+    clause_ptr **pp = proof_list;
+    int_ptr **lp = level_list;
+    for (auto &[p, l] : collect_added) {
+        while (*pp && (*pp)->c->id < p->c->id) {
+            pp = &(*pp)->next;
+            lp = &(*lp)->next;
+        }
+        p->next = *pp;
+        *pp = p;
+        l->next = *lp;
+        *lp = l;
+        pp = &p->next;
+        lp = &l->next;
+    }
+    collect_added.clear();
+    collect_seen.clear();
 }
 
 bool starts_with_new_demod(const clause *c)
@@ -109,9 +143,12 @@ void free_ans_lit_node(ans_lit_node *p)
 int collect_proof(clause *c, clause_ptr **proof_list, int_ptr **level_list)
 {
     bool added;
-    int_ptr *entry = proof_entry(c, proof_list, level_list, &added);
-    if (!added)
+    start_collecting(*proof_list, *level_list);
+    int_ptr *entry = proof_entry(c, &added);
+    if (!added) {
+        finish_collecting(proof_list, level_list);
         return entry->i;
+    }
 
     // Depth first over the parents in history order, as a recursion would go, so
     // that warnings come out in the same order.
@@ -127,7 +164,7 @@ int collect_proof(clause *c, clause_ptr **proof_list, int_ptr **level_list)
                 std::printf("WARNING, clause %d not found, proof is incomplete.\n", id);
                 continue;
             }
-            int_ptr *pe = proof_entry(p, proof_list, level_list, &added);
+            int_ptr *pe = proof_entry(p, &added);
             if (!added) {
                 // Collected already; one still in progress (a cycle) adds nothing.
                 if (pe->i != LEVEL_IN_PROGRESS && pe->i > f.max)
@@ -152,6 +189,7 @@ int collect_proof(clause *c, clause_ptr **proof_list, int_ptr **level_list)
             result = level;
         }
     }
+    finish_collecting(proof_list, level_list);
     return result;
 }
 
