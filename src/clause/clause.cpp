@@ -792,9 +792,12 @@ clause *find_ordered_subsumer(const clause *c)
     for (const list *l : {usable, sos}) {
         if (!l)
             continue;
-        for (clause *d = l->first; d; d = d->next_in_list)
+        for (clause *d = l->first; d; d = d->next_in_list) {
+            // A scan over every kept clause: long enough to need the limit checks.
+            limit_tick();
             if (ordered_sub_clause(d, c))
                 return d;
+        }
     }
     return nullptr;
 }

@@ -454,7 +454,7 @@ void run_single(const run_request &r)
     definitional_cnf = tptp_mode;
     if (tptp_mode) {
         std::string line = "\n% SZS status %s for " + problem_name + "\n";
-        set_emergency_line(line.c_str());
+        set_emergency_line(line.c_str(), szs_exit_code(szs_status::TIMEOUT));
     }
 
     if (tptp_mode) {

@@ -36,6 +36,8 @@ const char *cli_stop_name = nullptr;
 // Signals received so far (a repeated one ends the process at once).
 volatile sig_atomic_t signals_seen = 0;
 char emergency_line[512];
+// The exit code of a limit's emergency end.
+int emergency_limit_code = MAX_SECONDS_EXIT;
 
 // The next monotonic time at which the process time is worth reading.
 std::int64_t next_clock_read_ms = 0;
@@ -142,7 +144,7 @@ void on_stop_signal(int sig)
     signals_seen = signals_seen + 1;
     if (signals_seen > 1) {
         bool limit = sig == SIGXCPU || sig == SIGALRM;
-        emergency_end(limit ? "Timeout" : "GaveUp", limit ? MAX_SECONDS_EXIT : 128 + sig);
+        emergency_end(limit ? "Timeout" : "GaveUp", limit ? emergency_limit_code : 128 + sig);
     }
     limit_signal = sig;
 }
@@ -223,8 +225,9 @@ void install_stop_signals()
     install_handler(SIGTERM);
 }
 
-void set_emergency_line(const char *text)
+void set_emergency_line(const char *text, int limit_code)
 {
+    emergency_limit_code = limit_code;
     std::snprintf(emergency_line, sizeof emergency_line, "%s", text);
 }
 

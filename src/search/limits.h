@@ -62,8 +62,9 @@ void set_command_line_limits(long cpu_seconds, long wall_seconds);
 // the statistics and the end-of-run output; a second signal ends it at once.
 void install_stop_signals();
 // What an emergency end prints first on standard output; %s in it is replaced by
-// "Timeout" after a limit's back-stop and by "GaveUp" after a repeated signal.
-void set_emergency_line(const char *text);
+// "Timeout" after a limit's back-stop and by "GaveUp" after a repeated signal. A
+// limit's back-stop then exits with limit_code.
+void set_emergency_line(const char *text, int limit_code);
 // Between given clauses: a pending signal or a command-line limit ends the run;
 // returns when none holds.
 void check_stop_requests();
