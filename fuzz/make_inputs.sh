@@ -20,11 +20,10 @@ done
 # without includes that are small themselves; one converter process for all.
 if [ -f "$problems/MANIFEST.tsv" ]; then
     python3 - "$root/tools" "$problems" "$out/seeds" <<'PY'
-import contextlib, importlib.util, io, os, sys
+import contextlib, io, os, sys
 tools, problems, seeds = sys.argv[1:4]
-spec = importlib.util.spec_from_file_location("tptp2in", os.path.join(tools, "tptp2in.py"))
-conv = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(conv)
+sys.path.insert(0, tools)
+import tptp2in as conv
 for line in list(open(os.path.join(problems, "MANIFEST.tsv")))[1:]:
     cols = line.rstrip("\n").split("\t")
     path = os.path.join(problems, cols[0])
