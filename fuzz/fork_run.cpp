@@ -25,7 +25,6 @@
 #include <initializer_list>
 #include <string_view>
 
-
 // The inline 8-bit counters of the coverage instrumentation, bounded by the linker.
 extern "C" std::uint8_t __start___sancov_cntrs[] __attribute__((weak, visibility("hidden")));
 extern "C" std::uint8_t __stop___sancov_cntrs[] __attribute__((weak, visibility("hidden")));
@@ -37,7 +36,8 @@ namespace {
 // Exit code of a child whose leak check failed; outside the table.
 constexpr int LEAK_EXIT = 120;
 
-struct shared_area {
+struct shared_area
+{
     int exited_through_hook;
     int code;
     std::uint8_t counters[1];
@@ -345,7 +345,8 @@ void run_in_child(const std::uint8_t *data, std::size_t size, const char *limits
         fault = what;
     } else if (WIFEXITED(status)) {
         int code = WEXITSTATUS(status);
-        bool allowed = std::find(limits.codes.begin(), limits.codes.end(), code) != limits.codes.end();
+        bool allowed =
+            std::find(limits.codes.begin(), limits.codes.end(), code) != limits.codes.end();
         if (limits.classic && code == 0 && !shared->exited_through_hook)
             allowed = false;
         if (!allowed) {

@@ -7,7 +7,8 @@
 
 namespace tarlo_fuzz {
 
-struct run_limits {
+struct run_limits
+{
     int cpu_seconds;  // the child is killed, and the input reported, past this much
     int wall_seconds; // CPU time or this much wall-clock time
     // The exit codes a run may end with; 0 stands for the harness's own normal end

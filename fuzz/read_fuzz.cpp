@@ -5,8 +5,8 @@
 #include <pthread.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <cstdio>
+#include <initializer_list>
 
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Clausification while reading can grow without end; the same limits as a run.
     if (tarlo_fuzz::names_a_limit(data, size))
         return -1; // not added to the corpus
-    tarlo_fuzz::run_in_child(data, size, "assign(max_seconds, 2).\nassign(max_mem, 12000).\n",
-                             {20, 300, {0, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}, true}, body);
+    tarlo_fuzz::run_in_child(
+        data, size, "assign(max_seconds, 2).\nassign(max_mem, 12000).\n",
+        {20, 300, {0, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}, true}, body);
     return 0;
 }

@@ -32,10 +32,11 @@ typed_pool<literal, POOL_LITERAL> literal_pool;
 
 // Printed words of the rule codes -1 .. -22.
 const char *const history_names[] = {
-    "binary",   "hyper",        "neg_hyper", "ur",         "para_into", "para_from",
-    "linked_ur", "gL",          "factor",    "new_demod",  "back_demod", "demod",
-    "unit_del", "eval",         "gL-id",     "factor_simp", "copy",     "flip",
-    "clausify", "back_unit_del", "split",    "split_neg",
+    "binary",      "hyper",     "neg_hyper", "ur",       "para_into",
+    "para_from",   "linked_ur", "gL",        "factor",   "new_demod",
+    "back_demod",  "demod",     "unit_del",  "eval",     "gL-id",
+    "factor_simp", "copy",      "flip",      "clausify", "back_unit_del",
+    "split",       "split_neg",
 };
 
 // The last id given out.
@@ -62,7 +63,8 @@ int bucket_of(int id)
 
 // Values per clause id for one walk over a derivation: open addressing with a
 // stamp per walk, so that starting a walk costs nothing.
-class id_memo {
+class id_memo
+{
   public:
     static constexpr int NONE = INT_MIN;
 
@@ -97,7 +99,8 @@ class id_memo {
     }
 
   private:
-    struct slot {
+    struct slot
+    {
         int id;
         unsigned stamp;
         int value;
@@ -132,7 +135,8 @@ class id_memo {
 id_memo derivation_memo;
 
 // A clause being summed by leaf_count.
-struct leaf_frame {
+struct leaf_frame
+{
     const clause *c;
     const int_ptr *h;
     history_walk_state state;
@@ -153,7 +157,8 @@ long long saturated_add(long long a, long long b)
 
 // --- Variables ---
 
-struct var_renumbering {
+struct var_renumbering
+{
     int old_num[MAX_VARS]; // old number of each new number
     int count;
 };
@@ -178,7 +183,8 @@ int renumber_term(term *t, var_renumbering *r)
     return 1;
 }
 
-struct var_count {
+struct var_count
+{
     int seen[MAX_VARS];
     int count;
 };
@@ -273,7 +279,6 @@ int next_parent_id(const int_ptr **hp, history_walk_state *state)
     *hp = nullptr;
     return -1;
 }
-
 
 // --- Records ---
 
@@ -431,8 +436,7 @@ void classify_literal(literal *l)
     int sym = atom->sym_num;
     const char *name = symbol_name(sym);
     int type = PLAIN_ATOM;
-    if (str_is_prefix("$ANS", name) || str_is_prefix("$Ans", name) ||
-        str_is_prefix("$ans", name)) {
+    if (str_is_prefix("$ANS", name) || str_is_prefix("$Ans", name) || str_is_prefix("$ans", name)) {
         type = ANSWER_LIT;
     } else if (is_equality_symbol(sym)) {
         type = l->sign ? POS_EQUALITY : NEG_EQUALITY;

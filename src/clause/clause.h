@@ -56,14 +56,15 @@ constexpr unsigned char MOVE_TO_USABLE_MARK = 1;
 // Buckets of the clause table.
 constexpr int CLAUSE_TAB_SIZE = 1000;
 
-struct clause {
-    int_ptr *history;        // parent ids and rule codes; empty for input clauses
-    list *owner_list;        // the list holding the clause, or null
+struct clause
+{
+    int_ptr *history; // parent ids and rule codes; empty for input clauses
+    list *owner_list; // the list holding the clause, or null
     clause *prev_in_list;
     clause *next_in_list;
-    literal *literals;       // chained through literal::next
-    int id;                  // 0 until numbered
-    int selection_weight;    // pick weight
+    literal *literals;    // chained through literal::next
+    int id;               // 0 until numbered
+    int selection_weight; // pick weight
     cl_attribute *attributes;
     // Literal counts, set by set_literal_counts whenever the literals are built or
     // change: real positive, real negative, answer. ans_lits == COUNTS_UNKNOWN when a
@@ -73,17 +74,18 @@ struct clause {
     unsigned char ans_lits;
     signed char linked_role; // NOT_SPECIFIED .. SATELLITE
     unsigned char marks;
-    signed char heat;        // hot-list heat level, 0 for ordinary clauses
+    signed char heat; // hot-list heat level, 0 for ordinary clauses
 };
 
 // clause::ans_lits when the counts are too large for their fields.
 constexpr unsigned char COUNTS_UNKNOWN = 0xFF;
 
-struct literal {
+struct literal
+{
     struct clause *clause; // the clause containing the literal
     literal *next;
-    term *atom;            // its contained_in refers back to this literal
-    unsigned char sign;    // 1 positive, 0 negated
+    term *atom;              // its contained_in refers back to this literal
+    unsigned char sign;      // 1 positive, 0 negated
     unsigned char is_target; // linked UR target mark
     // While the clause is in the literal indexes (these fill the record's padding):
     // 1 on its first real literal, and the symbol_mask of its real literals, the same
@@ -172,7 +174,8 @@ int is_eq_literal(const literal *l);
 // added, removed, retyped or change sign.
 void set_literal_counts(clause *c);
 // Real positive, real negative and answer literals of a clause.
-struct literal_counts {
+struct literal_counts
+{
     int pos;
     int neg;
     int ans;

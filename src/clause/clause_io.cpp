@@ -28,7 +28,8 @@ namespace {
 
 int has_symbol(const term *t, const char *name, int arity)
 {
-    return t->kind != VARIABLE && term_arity(t) == arity && str_equal(symbol_name(t->sym_num), name);
+    return t->kind != VARIABLE && term_arity(t) == arity &&
+           str_equal(symbol_name(t->sym_num), name);
 }
 
 // "$c" or "$f" followed by an integer: the names Skolemization makes.

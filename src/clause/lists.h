@@ -11,13 +11,15 @@
 namespace tarlo {
 
 // A clause list; its clauses are chained through their prev_in_list/next_in_list.
-struct list {
+struct list
+{
     clause *first; // none for an empty list
     clause *last;
 };
 
 // A node of a singly linked list of clause references.
-struct clause_ptr {
+struct clause_ptr
+{
     clause *c;
     clause_ptr *next;
 };
@@ -53,7 +55,8 @@ clause *last_clause(const list *l);
 // clause the next stamp, so stamps increase in list order, and a clause leaving sos
 // loses its stamp. An entry names a clause by id and stamp, so that it can be found
 // stale without reading a clause that may have been freed.
-struct sos_entry {
+struct sos_entry
+{
     clause *c;
     int id;
     std::uint32_t stamp;
@@ -69,8 +72,14 @@ bool sos_stamps_in_order();
 bool take_sos_appends(std::vector<sos_entry> *out);
 
 // Older names of append_clause and remove_clause.
-inline void append_cl(list *l, clause *c) { append_clause(l, c); }
-inline void rem_from_list(clause *c) { remove_clause(c); }
+inline void append_cl(list *l, clause *c)
+{
+    append_clause(l, c);
+}
+inline void rem_from_list(clause *c)
+{
+    remove_clause(c);
+}
 
 // Reference lists in strictly decreasing id order.
 // Inserts c at its place in *lp unless a clause with its id is already there.

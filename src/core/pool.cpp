@@ -17,7 +17,8 @@ int max_mem_override = -1;
 namespace {
 
 // Every block ever obtained stays chained here, so it stays reachable for leak checkers.
-struct block_header {
+struct block_header
+{
     block_header *prev;
 };
 
@@ -31,32 +32,11 @@ constexpr std::size_t BLOCK_HEADER_ROOM = 16;
 
 // Row labels of the usage report; each row's "name (size)" column is 20 wide.
 const char *const pool_row_names[POOL_TYPE_COUNT] = {
-    "sym_ent ",
-    "term ",
-    "rel ",
-    "term_ptr ",
-    "formula_ptr_2 ",
-    "fpa_head ",
-    "fpa_tree ",
-    "context ",
-    "trail ",
-    "imd_tree ",
-    "imd_pos ",
-    "is_tree ",
-    "is_pos ",
-    "fsub_pos ",
-    "literal ",
-    "clause ",
-    "list ",
-    "clash_nd ",
-    "clause_ptr ",
-    "int_ptr ",
-    "link_node ",
-    "ans_lit_node",
-    "formula_box",
-    "formula",
-    "formula_ptr",
-    "cl_attribute",
+    "sym_ent ",    "term ",        "rel ",       "term_ptr ",    "formula_ptr_2 ", "fpa_head ",
+    "fpa_tree ",   "context ",     "trail ",     "imd_tree ",    "imd_pos ",       "is_tree ",
+    "is_pos ",     "fsub_pos ",    "literal ",   "clause ",      "list ",          "clash_nd ",
+    "clause_ptr ", "int_ptr ",     "link_node ", "ans_lit_node", "formula_box",    "formula",
+    "formula_ptr", "cl_attribute",
 };
 
 constexpr int POOL_ROW_LABEL_WIDTH = 20;
@@ -120,7 +100,8 @@ void *tp_alloc(int n)
     block_start = raw + BLOCK_HEADER_ROOM;
     next_free = block_start;
     block_count++;
-    stats[KBYTES_MALLOCED] = static_cast<long>(static_cast<long long>(block_count) * TP_BLOCK_SIZE / 1024);
+    stats[KBYTES_MALLOCED] =
+        static_cast<long>(static_cast<long long>(block_count) * TP_BLOCK_SIZE / 1024);
 
     char *p = next_free;
     next_free = p + size;
@@ -157,13 +138,14 @@ void print_mem(std::FILE *fp)
     std::fprintf(fp, "\n------------- memory usage ------------\n");
     std::fprintf(fp, "%ld mallocs of %d bytes each, %.1f K.\n", block_count, TP_BLOCK_SIZE,
                  block_count * 31.93359375);
-    std::fprintf(fp, "  type (bytes each)        gets      frees     in use      avail      bytes\n");
+    std::fprintf(fp,
+                 "  type (bytes each)        gets      frees     in use      avail      bytes\n");
     for (int i = 0; i < POOL_TYPE_COUNT; i++) {
         const pool_stats &s = pool_usage[i];
         long in_use = s.gets - s.frees;
         int pad = POOL_ROW_LABEL_WIDTH - static_cast<int>(std::strlen(pool_row_names[i])) - 6;
-        std::fprintf(fp, "%s(%4d)%*s%11ld%11ld%11ld%11ld%9.1f K\n", pool_row_names[i], s.size,
-                     pad, "", s.gets, s.frees, in_use, s.avail,
+        std::fprintf(fp, "%s(%4d)%*s%11ld%11ld%11ld%11ld%9.1f K\n", pool_row_names[i], s.size, pad,
+                     "", s.gets, s.frees, in_use, s.avail,
                      static_cast<double>(in_use + s.avail) * s.size / 1024);
     }
 }
@@ -174,7 +156,8 @@ void print_mem_short()
     const char *names[] = {"context", "trail", "fpa_tree", "term", "link_node"};
     for (int k = 0; k < 5; k++) {
         const pool_stats &s = pool_usage[rows[k]];
-        std::printf("%s gets=%ld frees=%ld inuse=%ld\n", names[k], s.gets, s.frees, s.gets - s.frees);
+        std::printf("%s gets=%ld frees=%ld inuse=%ld\n", names[k], s.gets, s.frees,
+                    s.gets - s.frees);
     }
 }
 

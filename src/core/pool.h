@@ -25,15 +25,38 @@ constexpr std::size_t TP_ALIGN = alignof(std::max_align_t) < 8 ? alignof(std::ma
 
 // The pooled types, in the order of the usage report.
 enum pool_type {
-    POOL_SYM_ENT, POOL_TERM, POOL_REL, POOL_TERM_PTR, POOL_FORMULA_PTR_2, POOL_FPA_HEAD,
-    POOL_FPA_TREE, POOL_CONTEXT, POOL_TRAIL, POOL_IMD_TREE, POOL_IMD_POS, POOL_IS_TREE,
-    POOL_IS_POS, POOL_FSUB_POS, POOL_LITERAL, POOL_CLAUSE, POOL_LIST, POOL_CLASH_ND,
-    POOL_CLAUSE_PTR, POOL_INT_PTR, POOL_LINK_NODE, POOL_ANS_LIT_NODE, POOL_FORMULA_BOX,
-    POOL_FORMULA, POOL_FORMULA_PTR, POOL_CL_ATTRIBUTE, POOL_TYPE_COUNT
+    POOL_SYM_ENT,
+    POOL_TERM,
+    POOL_REL,
+    POOL_TERM_PTR,
+    POOL_FORMULA_PTR_2,
+    POOL_FPA_HEAD,
+    POOL_FPA_TREE,
+    POOL_CONTEXT,
+    POOL_TRAIL,
+    POOL_IMD_TREE,
+    POOL_IMD_POS,
+    POOL_IS_TREE,
+    POOL_IS_POS,
+    POOL_FSUB_POS,
+    POOL_LITERAL,
+    POOL_CLAUSE,
+    POOL_LIST,
+    POOL_CLASH_ND,
+    POOL_CLAUSE_PTR,
+    POOL_INT_PTR,
+    POOL_LINK_NODE,
+    POOL_ANS_LIT_NODE,
+    POOL_FORMULA_BOX,
+    POOL_FORMULA,
+    POOL_FORMULA_PTR,
+    POOL_CL_ATTRIBUTE,
+    POOL_TYPE_COUNT
 };
 
 // Usage counters of one pooled type.
-struct pool_stats {
+struct pool_stats
+{
     long gets;
     long frees;
     long avail;
@@ -64,8 +87,10 @@ void install_new_handler();
 
 // A pool of objects of type T. Freed objects are chained through their own storage
 // and handed out again only as T; a new object is value-initialised (all zero).
-template <typename T, pool_type P> struct typed_pool {
-    struct free_link {
+template <typename T, pool_type P> struct typed_pool
+{
+    struct free_link
+    {
         free_link *next;
     };
     static_assert(sizeof(T) >= sizeof(free_link), "pooled type too small for its free link");

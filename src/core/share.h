@@ -12,7 +12,8 @@ namespace tarlo {
 constexpr int TERM_TAB_SIZE = 2000;
 
 // What the debug walker of the store saw.
-struct share_check_result {
+struct share_check_result
+{
     long terms;       // stored terms
     long links;       // entries of all containment lists of stored terms
     long uncontained; // stored terms with an empty containment list

@@ -37,7 +37,8 @@ sym_ent *name_index[NAME_INDEX_SIZE];
 // Longest name an entry holds.
 constexpr std::size_t NAME_CAPACITY = sizeof(sym_ent::name) - 1;
 
-struct builtin_symbol {
+struct builtin_symbol
+{
     const char *name;
     int arity;
     int eval_code;
@@ -45,70 +46,41 @@ struct builtin_symbol {
 
 // Entered in this order at start-up, so they get the first symbol numbers.
 constexpr builtin_symbol builtin_symbols[] = {
-    {"$cons", 2, 0},
-    {"$nil", 0, 0},
-    {"$IGNORE", 1, 0},
-    {"$CHR", 1, 0},
-    {"$dots", 1, 0},
-    {"$", 1, 0},
-    {"$SUM", 2, 1001},
-    {"$PROD", 2, 1002},
-    {"$DIFF", 2, 1003},
-    {"$DIV", 2, 1004},
-    {"$MOD", 2, 1005},
-    {"$EQ", 2, 1006},
-    {"$NE", 2, 1007},
-    {"$LT", 2, 1008},
-    {"$LE", 2, 1009},
-    {"$GT", 2, 1010},
-    {"$GE", 2, 1011},
-    {"$AND", 2, 1012},
-    {"$OR", 2, 1013},
-    {"$NOT", 1, 1014},
-    {"$TRUE", 1, 1028},
-    {"$T", 0, 1022},
-    {"$F", 0, 1023},
-    {"$ID", 2, 1016},
-    {"$LNE", 2, 1017},
-    {"$LLT", 2, 1018},
-    {"$LLE", 2, 1019},
-    {"$LGT", 2, 1020},
-    {"$LGE", 2, 1021},
-    {"$BIT_AND", 2, 1030},
-    {"$BIT_OR", 2, 1031},
-    {"$BIT_XOR", 2, 1032},
-    {"$BIT_NOT", 1, 1033},
-    {"$SHIFT_LEFT", 2, 1034},
-    {"$SHIFT_RIGHT", 2, 1035},
-    {"$INT_TO_BITS", 1, 1049},
-    {"$BITS_TO_INT", 1, 1050},
-    {"$IF", 3, 1015},
-    {"$NEXT_CL_NUM", 0, 1024},
-    {"$ATOMIC", 1, 1025},
-    {"$INT", 1, 1026},
-    {"$BITS", 1, 1048},
-    {"$VAR", 1, 1027},
-    {"$GROUND", 1, 1036},
-    {"$OUT", 1, 1029},
-    {"$FSUM", 2, 1037},
-    {"$FPROD", 2, 1038},
-    {"$FDIFF", 2, 1039},
-    {"$FDIV", 2, 1040},
-    {"$FEQ", 2, 1041},
-    {"$FNE", 2, 1042},
-    {"$FLT", 2, 1043},
-    {"$FLE", 2, 1044},
-    {"$FGT", 2, 1045},
-    {"$FGE", 2, 1046},
-    {"$COMMON_EXPRESSION", 3, 1047},
-    {"$RENAME", 2, 1051},
-    {"$UNIQUE_NUM", 0, 1052},
+    {"$cons", 2, 0},           {"$nil", 0, 0},
+    {"$IGNORE", 1, 0},         {"$CHR", 1, 0},
+    {"$dots", 1, 0},           {"$", 1, 0},
+    {"$SUM", 2, 1001},         {"$PROD", 2, 1002},
+    {"$DIFF", 2, 1003},        {"$DIV", 2, 1004},
+    {"$MOD", 2, 1005},         {"$EQ", 2, 1006},
+    {"$NE", 2, 1007},          {"$LT", 2, 1008},
+    {"$LE", 2, 1009},          {"$GT", 2, 1010},
+    {"$GE", 2, 1011},          {"$AND", 2, 1012},
+    {"$OR", 2, 1013},          {"$NOT", 1, 1014},
+    {"$TRUE", 1, 1028},        {"$T", 0, 1022},
+    {"$F", 0, 1023},           {"$ID", 2, 1016},
+    {"$LNE", 2, 1017},         {"$LLT", 2, 1018},
+    {"$LLE", 2, 1019},         {"$LGT", 2, 1020},
+    {"$LGE", 2, 1021},         {"$BIT_AND", 2, 1030},
+    {"$BIT_OR", 2, 1031},      {"$BIT_XOR", 2, 1032},
+    {"$BIT_NOT", 1, 1033},     {"$SHIFT_LEFT", 2, 1034},
+    {"$SHIFT_RIGHT", 2, 1035}, {"$INT_TO_BITS", 1, 1049},
+    {"$BITS_TO_INT", 1, 1050}, {"$IF", 3, 1015},
+    {"$NEXT_CL_NUM", 0, 1024}, {"$ATOMIC", 1, 1025},
+    {"$INT", 1, 1026},         {"$BITS", 1, 1048},
+    {"$VAR", 1, 1027},         {"$GROUND", 1, 1036},
+    {"$OUT", 1, 1029},         {"$FSUM", 2, 1037},
+    {"$FPROD", 2, 1038},       {"$FDIFF", 2, 1039},
+    {"$FDIV", 2, 1040},        {"$FEQ", 2, 1041},
+    {"$FNE", 2, 1042},         {"$FLT", 2, 1043},
+    {"$FLE", 2, 1044},         {"$FGT", 2, 1045},
+    {"$FGE", 2, 1046},         {"$COMMON_EXPRESSION", 3, 1047},
+    {"$RENAME", 2, 1051},      {"$UNIQUE_NUM", 0, 1052},
 };
 
 // $ names the system uses as prefixes, and exactly.
 constexpr const char *system_dollar_prefixes[] = {"$Quantified", "$ANS", "$Ans", "$ans"};
-constexpr const char *system_dollar_names[] = {"$NUCLEUS", "$BOTH", "$LINK", "$SATELLITE", "$FSUB",
-                                               "$BSUB",    "$EQUIV", "$Concs", "$Hyps"};
+constexpr const char *system_dollar_names[] = {
+    "$NUCLEUS", "$BOTH", "$LINK", "$SATELLITE", "$FSUB", "$BSUB", "$EQUIV", "$Concs", "$Hyps"};
 // Names exempt from the multiple-arity warning.
 constexpr const char *multi_arity_names[] = {"$Quantified", "$Hyps", "$Concs"};
 
@@ -351,8 +323,7 @@ void declare_builtin_symbols()
     if (cons_sym_num != 0 && symbol_entry(cons_sym_num))
         return;
     // The first five entries of the table are the ones held in globals.
-    int *const held[] = {&cons_sym_num, &nil_sym_num, &ignore_sym_num, &chr_sym_num,
-                         &dots_sym_num};
+    int *const held[] = {&cons_sym_num, &nil_sym_num, &ignore_sym_num, &chr_sym_num, &dots_sym_num};
     std::size_t i = 0;
     for (const builtin_symbol &b : builtin_symbols) {
         sym_ent *p = add_symbol(b.name, b.arity);

@@ -11,11 +11,12 @@
 
 namespace tarlo {
 
-constexpr int MAX_NAME = 255;        // longest name read from the input
-constexpr int SYM_TAB_SIZE = 50;     // buckets
+constexpr int MAX_NAME = 255;    // longest name read from the input
+constexpr int SYM_TAB_SIZE = 50; // buckets
 constexpr int MAX_SYM_NUM = 65535;
 
-struct sym_ent {
+struct sym_ent
+{
     sym_ent *next;
     int sym_num;
     int arity;

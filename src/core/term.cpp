@@ -20,7 +20,8 @@ typed_pool<term_ptr, POOL_TERM_PTR> term_ptr_pool;
 typed_pool<int_ptr, POOL_INT_PTR> int_ptr_pool;
 
 // The names met by one assign_var_numbers walk; the slot is the var_num.
-struct var_name_table {
+struct var_name_table
+{
     int sym[MAX_VARS];
     int count;
 };

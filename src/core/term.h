@@ -18,7 +18,8 @@ constexpr unsigned char ORIENTED_EQ_BIT = 2;
 // Most distinct variables of one clause or input term.
 constexpr int MAX_VARS = 64;
 
-struct term {
+struct term
+{
     rel *first_arg;
     // Shared store: head of the rel links whose arg is this node. An atom: its literal.
     void *contained_in;
@@ -31,7 +32,8 @@ struct term {
     unsigned sub_mask;
 };
 
-struct rel {
+struct rel
+{
     term *arg;
     term *arg_of;
     rel *next_arg;
@@ -40,12 +42,14 @@ struct rel {
     unsigned char clashable;
 };
 
-struct term_ptr {
+struct term_ptr
+{
     term *t;
     term_ptr *next;
 };
 
-struct int_ptr {
+struct int_ptr
+{
     int_ptr *next;
     int i;
 };

@@ -405,8 +405,7 @@ int formulas_identical(const formula *f, const formula *g)
         return 0;
     if (f->type == ATOM)
         return terms_identical(f->atom, g->atom);
-    if (f->type == QUANT &&
-        (f->quant_type != g->quant_type || !terms_identical(f->atom, g->atom)))
+    if (f->type == QUANT && (f->quant_type != g->quant_type || !terms_identical(f->atom, g->atom)))
         return 0;
     const formula *a = f->first_child;
     const formula *b = g->first_child;

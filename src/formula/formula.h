@@ -24,7 +24,8 @@ constexpr unsigned char ALL = 1;
 constexpr unsigned char EXISTS = 2;
 
 // One node of a formula tree; a tree owns its nodes and their terms.
-struct formula {
+struct formula
+{
     formula *first_child; // first subformula; a quantifier's body; null for an atom
     formula *next;        // next sibling
     term *atom;           // ATOM: the atom; QUANT: the bound variable as read
@@ -33,20 +34,23 @@ struct formula {
 };
 
 // A node of a list of formulas.
-struct formula_ptr {
+struct formula_ptr
+{
     struct formula *formula;
     formula_ptr *next;
 };
 
 // A node of a doubly linked list of formulas.
-struct formula_ptr_2 {
+struct formula_ptr_2
+{
     formula *f;
     formula_ptr_2 *prev;
     formula_ptr_2 *next;
 };
 
 // A formula held in a chain of boxes.
-struct formula_box {
+struct formula_box
+{
     formula *f;
     formula_box *next;
 };

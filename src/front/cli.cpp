@@ -241,7 +241,8 @@ int front_exit_hook(int code)
     if (r.proof_graph_path) {
         if (!e)
             std::fprintf(stderr, "tarlo: no proof, so no proof graph was written.\n");
-        else if (!write_proof_graph(r.proof_graph_part ? r.proof_graph_part : r.proof_graph_path, e))
+        else if (!write_proof_graph(r.proof_graph_part ? r.proof_graph_part : r.proof_graph_path,
+                                    e))
             std::fprintf(stderr, "tarlo: cannot write the proof graph to %s: %s\n",
                          r.proof_graph_path, std::strerror(errno));
         else if (program_on_path("dot"))

@@ -148,7 +148,6 @@ fpa_head *find_head(const fpa_table *table, const int *path)
     return nullptr;
 }
 
-
 // ---- skip lanes of long lists
 //
 // Level 0 is the term list itself. A term_ptr node rises to lane level k (1 to
@@ -163,14 +162,16 @@ constexpr int LEAF_JUMP_STEPS = 64;
 // Terms of a list without lanes counted for an estimate.
 constexpr long ESTIMATE_WALK = 64;
 
-struct lane_stub {
+struct lane_stub
+{
     lane_stub *next;
     lane_stub *down; // the stub of the same node one level lower (null on level 1)
     term_ptr *at;
     int id;
 };
 
-struct head_lanes {
+struct head_lanes
+{
     const fpa_head *head;        // null: free slot
     long count;                  // terms in the list
     lane_stub *top[LANE_LEVELS]; // first stub of each level, level 1 first
@@ -178,8 +179,8 @@ struct head_lanes {
 
 int lane_level(const term_ptr *p)
 {
-    std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) *
-                      0x9E3779B97F4A7C15ull;
+    std::uint64_t h =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
     h >>= 40;
     int k = 0;
     while (k < LANE_LEVELS && (h & 7u) == 0) {
@@ -191,7 +192,8 @@ int lane_level(const term_ptr *p)
 
 // Stubs come in slabs from operator new (a refusal takes the out-of-memory path)
 // and are reused through a free list; slabs stay reachable from slab_chain.
-struct stub_slab {
+struct stub_slab
+{
     stub_slab *next;
     lane_stub stubs[1023];
 };
@@ -228,8 +230,8 @@ std::size_t lane_used = 0;
 
 std::size_t lane_slot_of(const fpa_head *h)
 {
-    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)) *
-                      0x9E3779B97F4A7C15ull;
+    std::uint64_t x =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h)) * 0x9E3779B97F4A7C15ull;
     return static_cast<std::size_t>(x >> 32) & (lane_capacity - 1);
 }
 
@@ -511,7 +513,8 @@ void remove_from_path(term *t, const int *path, fpa_table *table)
 }
 
 // One walk over the paths of a term, inserting or removing it at each.
-struct path_walk {
+struct path_walk
+{
     int path[FPA_PATH_WORDS] = {};
     term *stored;
     fpa_table *table;

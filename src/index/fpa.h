@@ -24,19 +24,22 @@ constexpr int QUERY_INSTANCES = 2;       // stored terms that may be instances o
 constexpr int QUERY_GENERALIZATIONS = 3; // stored terms that may match onto the query
 
 // One index: buckets of path entries, each bucket in ascending path order.
-struct fpa_table {
+struct fpa_table
+{
     fpa_head *buckets[FPA_SIZE];
 };
 
 // One path of one index with the terms listed under it.
-struct fpa_head {
+struct fpa_head
+{
     term_ptr *terms; // decreasing path_index_id, each term once
     fpa_head *next;  // next entry of the bucket
     int *path;       // own copy of the path words, up to and including the zero word
 };
 
 // One node of a retrieval tree.
-struct fpa_tree {
+struct fpa_tree
+{
     term_ptr *terms; // leaves: next node of the entry's list still to be returned
     fpa_tree *left;
     fpa_tree *right;

@@ -117,7 +117,8 @@ imd_tree *insert_term(term *t, imd_tree *n)
 
 // The deepest node a step was taken from that has another child (or the root), and
 // the step taken from it: what goes when the leaf at the end of the path empties.
-struct prune_point {
+struct prune_point
+{
     imd_tree *node;
     imd_tree *child;
 };
@@ -185,7 +186,8 @@ bool is_true_constant(const term *t)
 
 // Debug walk support: one node to visit and the number of subterms still to be read
 // below it.
-struct check_item {
+struct check_item
+{
     const imd_tree *node;
     long need;
 };

@@ -14,20 +14,22 @@ constexpr int AL_STACK_ROOM = 500; // pending argument lists kept in place
 
 // One node. Children: variable nodes (ascending var_num), then symbol nodes
 // (ascending sym_num).
-struct imd_tree {
-    imd_tree *next;  // next sibling
-    imd_tree *kids;  // first child
-    term_ptr *atoms; // leaf: demodulator atoms, most recently added first
+struct imd_tree
+{
+    imd_tree *next;             // next sibling
+    imd_tree *kids;             // first child
+    term_ptr *atoms;            // leaf: demodulator atoms, most recently added first
     unsigned short label;       // sym_num of a symbol node, var_num of a variable node
     unsigned char kind;         // VARIABLE, NAME or COMPLEX; 0 for the root
     unsigned short max_var_num; // leaf: largest var_num in its left sides, else 0
 };
 
 // One choice point of a search.
-struct imd_pos {
+struct imd_pos
+{
     imd_pos *next;  // the choice point below
     imd_tree *node; // variable node where a binding was tried
-    rel **stack; // copy of the pending argument lists (0..stack_top): in_place or heap
+    rel **stack;    // copy of the pending argument lists (0..stack_top): in_place or heap
     rel *in_place[AL_STACK_ROOM];
     int made_binding; // set when this choice point made the binding
     int stack_top;    // index of the top entry, -1 when empty

@@ -91,7 +91,8 @@ is_tree *insert_term(term *t, is_tree *n)
 
 // The deepest node a step was taken from that has another child (or the root), and
 // the step taken from it: what goes when the leaf at the end of the path empties.
-struct prune_point {
+struct prune_point
+{
     is_tree *node;
     is_tree *child;
 };
@@ -213,7 +214,8 @@ term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
 
 // Debug walk support: one node to visit and the number of subterms still to be read
 // below it.
-struct check_item {
+struct check_item
+{
     const is_tree *node;
     long need;
 };

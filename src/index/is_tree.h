@@ -13,7 +13,8 @@ constexpr int FS_STACK_ROOM = 300; // pending argument lists kept in place
 
 // One node. Children: variable nodes (ascending var_num), then symbol nodes
 // (ascending sym_num).
-struct is_tree {
+struct is_tree
+{
     is_tree *next; // next sibling
     union {
         is_tree *kids;   // inner node: first child
@@ -24,10 +25,11 @@ struct is_tree {
 };
 
 // One choice point of a retrieval.
-struct is_pos {
+struct is_pos
+{
     is_pos *next;  // the choice point below
     is_tree *node; // variable node where a binding was tried
-    rel **stack; // copy of the pending argument lists (0..stack_top): in_place or heap
+    rel **stack;   // copy of the pending argument lists (0..stack_top): in_place or heap
     rel *in_place[FS_STACK_ROOM];
     int made_binding; // set when this choice point made the binding
     int stack_top;    // index of the top entry, -1 when empty

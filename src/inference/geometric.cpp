@@ -20,7 +20,8 @@ namespace tarlo {
 namespace {
 
 // The path of the position being tried: argument numbers, outermost first.
-struct geo_walk {
+struct geo_walk
+{
     clause *given;
     std::vector<int> path;
 };
@@ -110,7 +111,8 @@ bool is_pos_eq_one_literal(const clause *c)
     return c->literals && !c->literals->next && is_pos_eq(c->literals);
 }
 
-struct geo_rewrite {
+struct geo_rewrite
+{
     clause *c;
     term *atom;
     int next_var;

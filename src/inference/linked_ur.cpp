@@ -4,15 +4,15 @@
 #include <cstdio>
 
 #include "clause/clause.h"
+#include "clause/lists.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "language/term_print.h"
-#include "clause/lists.h"
 #include "index/fpa.h"
 #include "index/is_tree.h"
 #include "inference/resolve.h"
+#include "language/term_print.h"
 #include "options/options.h"
 #include "search/clocks.h"
 #include "search/stats.h"
@@ -116,7 +116,8 @@ namespace tarlo {
 namespace {
 
 // The state of one run of the search over the inference tree.
-struct lur_state {
+struct lur_state
+{
     clause *given;
     link_node *root;
     link_node *target;
@@ -339,8 +340,8 @@ void dump_tree(const lur_state *s)
 
 bool bound_ok(link_node *n, lur_state *s)
 {
-    int d = s->target ? n->target_dist
-                      : (n->near_poss_nuc != -1 ? n->near_poss_nuc : n->farthest_sat);
+    int d =
+        s->target ? n->target_dist : (n->near_poss_nuc != -1 ? n->near_poss_nuc : n->farthest_sat);
     if (d >= parm(MAX_UR_DEPTH)) {
         s->depth_hits++;
         if (s->trace)
@@ -498,8 +499,8 @@ bool first_checks(link_node *n, lur_state *s, term **deleter)
         if (flag(FOR_SUB_FPA))
             std::printf("FPA indexing not supported for linked res linked_unit_del");
         else
-            *deleter = unit_matching(n->goal_instance, sign ? neg_is_tree : pos_is_tree,
-                                     deleting_unit);
+            *deleter =
+                unit_matching(n->goal_instance, sign ? neg_is_tree : pos_is_tree, deleting_unit);
     }
     return false;
 }
@@ -875,8 +876,8 @@ void linked_ur_res(clause *given)
                       "ERROR: couldn't get context for dummy node\n");
     s.root->node_kind = LINK_ROOT_NODE;
     s.root->current_clause = given;
-    link_node *g = new_node("couldn't get given link_node\n",
-                            "ERROR: couldn't get context for given node\n");
+    link_node *g =
+        new_node("couldn't get given link_node\n", "ERROR: couldn't get context for given node\n");
     g->node_kind = LINK_GIVEN_NODE;
     g->parent = s.root;
     g->goal_literal = given->literals->atom;
@@ -884,8 +885,7 @@ void linked_ur_res(clause *given)
     s.open_lits = 1;
     s.res_count = 0;
     if (s.trace) {
-        std::printf("********tree before BIG loop open lit %d nres %d\n", s.open_lits,
-                    s.res_count);
+        std::printf("********tree before BIG loop open lit %d nres %d\n", s.open_lits, s.res_count);
         dump_tree(&s);
     }
 

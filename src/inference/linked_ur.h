@@ -13,7 +13,8 @@ constexpr int LINK_ROOT_NODE = 2;
 constexpr int LINK_GIVEN_NODE = 1;
 
 // One node of the inference tree.
-struct link_node {
+struct link_node
+{
     link_node *parent;       // null for the root
     link_node *next_sibling; // in the literal order of the parent's clash clause
     link_node *prev_sibling;
@@ -31,7 +32,7 @@ struct link_node {
     int farthest_sat;
     int target_dist;
     int back_up;
-    int number;              // names the node in traces
+    int number; // names the node in traces
 };
 
 // Sets c's linked_role and its literals' target marks from a leading link tag

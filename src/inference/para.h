@@ -33,7 +33,10 @@ struct para_positions
             more.push_back(v);
         count++;
     }
-    int at(int k) const { return k < PARA_POSITIONS_ROOM ? items[k] : more[k - PARA_POSITIONS_ROOM]; }
+    int at(int k) const
+    {
+        return k < PARA_POSITIONS_ROOM ? items[k] : more[k - PARA_POSITIONS_ROOM];
+    }
 };
 
 // From the from-terms of usable equalities (para_from_index) into the clashable

@@ -13,8 +13,8 @@
 #include "options/options.h"
 #include "search/clocks.h"
 #include "search/process.h"
-#include "strategy/hot.h"
 #include "search/stats.h"
+#include "strategy/hot.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -113,7 +113,8 @@ literal **append_instance(clause *r, literal **tail, const literal *l, context *
 }
 
 // History under construction, appended at the end.
-struct history_tail {
+struct history_tail
+{
     int_ptr **link;
 };
 
@@ -160,8 +161,8 @@ int single_argument_answer(const clause *c)
 
 // Program synthesis: the first answer literal goes, the second's argument becomes
 // if(P, t_neg, t_pos), P being the clashed atom instance of the negative parent.
-void merge_answers(clause *r, literal *ans1, literal *ans2, int first_is_negative,
-                   term *neg_atom, context *neg_ctx)
+void merge_answers(clause *r, literal *ans1, literal *ans2, int first_is_negative, term *neg_atom,
+                   context *neg_ctx)
 {
     rel *arg1 = ans1->atom->first_arg;
     rel *arg2 = ans2->atom->first_arg;
@@ -245,8 +246,8 @@ int next_choice(clash_nd *n, context *nucleus_context, int (*filter)(const claus
 
 // Clash nodes, nucleus_rest and the clash of nucleus N for the given clause as a
 // satellite through given_lit, N's literal a being the one resolved with it.
-void clash_given_satellite(literal *given_lit, literal *given_rest, context *given_ctx,
-                           term *a, context *nuc_ctx, int positive_nodes, int rule)
+void clash_given_satellite(literal *given_lit, literal *given_rest, context *given_ctx, term *a,
+                           context *nuc_ctx, int positive_nodes, int rule)
 {
     const literal *al = literal_of(a);
     clause *nucleus = al->clause;
@@ -554,10 +555,10 @@ clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal
     return r;
 }
 
-void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
-               clause *nucleus, context *given_context, literal *given_rest,
-               literal *given_literal, int (*satellite_filter)(const clause *), int rule,
-               int given_position, int target_position)
+void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest, clause *nucleus,
+               context *given_context, literal *given_rest, literal *given_literal,
+               int (*satellite_filter)(const clause *), int rule, int given_position,
+               int target_position)
 {
     const clause *given = given_literal ? given_literal->clause : nucleus;
     int check_order = flag(ORDER_HYPER) && rule != UR_RES_RULE;

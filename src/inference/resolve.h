@@ -9,7 +9,8 @@ namespace tarlo {
 struct fpa_table;
 
 // One nucleus literal to be resolved away, in a doubly linked chain.
-struct clash_nd {
+struct clash_nd
+{
     term *nuc_atom;
     fpa_table *search_index; // clash index of the opposite sign
     fpa_tree *retrieval;     // current retrieval over search_index
@@ -67,10 +68,10 @@ void free_clash_nodes(clash_nd *first);
 // target_position is UR's target literal number (from 1, all literals). Each
 // resolvent counts in "clauses generated" and the rule's counter and goes to the sink
 // with the rule's clock, which the caller keeps running, stopped meanwhile.
-void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
-               clause *nucleus, context *given_context, literal *given_rest,
-               literal *given_literal, int (*satellite_filter)(const clause *), int rule,
-               int given_position, int target_position);
+void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest, clause *nucleus,
+               context *given_context, literal *given_rest, literal *given_literal,
+               int (*satellite_filter)(const clause *), int rule, int given_position,
+               int target_position);
 // The resolvent of the clash in its current state (every node has its choice):
 // given_rest, nucleus_rest, then each node's satellite less the accepted literal;
 // history as run_clash places it.

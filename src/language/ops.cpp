@@ -47,7 +47,10 @@ int is_symbol(const term *t, const char *name, int arity)
 }
 
 // The name of a NAME term, or null for any other term.
-const char *name_of(const term *t) { return t->kind == NAME ? symbol_name(t->sym_num) : nullptr; }
+const char *name_of(const term *t)
+{
+    return t->kind == NAME ? symbol_name(t->sym_num) : nullptr;
+}
 
 // Scratch for a sign and a name of up to MAX_NAME + 1 characters.
 char signed_name[MAX_NAME + 3];

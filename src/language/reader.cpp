@@ -48,9 +48,15 @@ struct class_table
 
 constexpr class_table char_classes;
 
-int class_of(int ch) { return ch >= 0 && ch <= 255 ? char_classes.c[ch] : static_cast<int>(PUNCT); }
+int class_of(int ch)
+{
+    return ch >= 0 && ch <= 255 ? char_classes.c[ch] : static_cast<int>(PUNCT);
+}
 
-int at(const char *buf, int pos) { return static_cast<unsigned char>(buf[pos]); }
+int at(const char *buf, int pos)
+{
+    return static_cast<unsigned char>(buf[pos]);
+}
 
 [[noreturn]] void quote_has_no_end(char *buf, int len)
 {
@@ -106,9 +112,15 @@ int is_end_of_list(const term *t)
 
 } // namespace
 
-int is_white(int ch) { return class_of(ch) == WHITE; }
+int is_white(int ch)
+{
+    return class_of(ch) == WHITE;
+}
 
-int is_name_char(int ch) { return class_of(ch) == NAME_CHAR; }
+int is_name_char(int ch)
+{
+    return class_of(ch) == NAME_CHAR;
+}
 
 int is_symbol_char(int ch, int in_list)
 {
@@ -117,7 +129,10 @@ int is_symbol_char(int ch, int in_list)
     return class_of(ch) == SYMBOL_CHAR;
 }
 
-int is_quote_char(int ch) { return class_of(ch) == QUOTE_CHAR; }
+int is_quote_char(int ch)
+{
+    return class_of(ch) == QUOTE_CHAR;
+}
 
 int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
 {

@@ -25,7 +25,8 @@ constexpr int LENGTH_LIMIT = 10000;
 // Where the printing code writes: a stream, or (fp null) a character counter that
 // stops the walk once LENGTH_LIMIT is reached, so that counting a huge (or shared,
 // exponentially large) term costs at most LENGTH_LIMIT characters of work.
-struct out_sink {
+struct out_sink
+{
     std::FILE *fp;
     int count;
     int full;
@@ -52,11 +53,20 @@ void put_char(out_sink *s, char c)
     put_str(s, str);
 }
 
-int name_kind(const char *name) { return is_alphanumeric_name(name) ? K_ALNUM : K_SYMBOL; }
+int name_kind(const char *name)
+{
+    return is_alphanumeric_name(name) ? K_ALNUM : K_SYMBOL;
+}
 
-int is_nil(const term *t) { return t->kind == NAME && t->sym_num == nil_sym_num; }
+int is_nil(const term *t)
+{
+    return t->kind == NAME && t->sym_num == nil_sym_num;
+}
 
-int is_cons(const term *t) { return t->kind == COMPLEX && t->sym_num == cons_sym_num; }
+int is_cons(const term *t)
+{
+    return t->kind == COMPLEX && t->sym_num == cons_sym_num;
+}
 
 int is_quantified(const term *t)
 {
@@ -110,7 +120,10 @@ int left_max(const sym_ent *e)
     }
 }
 
-int right_max(const sym_ent *e) { return e->op_type == XFY ? e->op_prec : e->op_prec - 1; }
+int right_max(const sym_ent *e)
+{
+    return e->op_type == XFY ? e->op_prec : e->op_prec - 1;
+}
 
 // Class of the first character of t printed with maximum precedence m; walks down
 // the leftmost path without recursion.

@@ -18,13 +18,15 @@ long input_error_count = 0;
 
 namespace {
 
-struct flag_default {
+struct flag_default
+{
     flag_index slot;
     const char *name;
     int val;
 };
 
-struct parameter_default {
+struct parameter_default
+{
     parameter_index slot;
     const char *name;
     int val;

@@ -13,12 +13,14 @@ constexpr int MAX_FLAGS = 150;
 constexpr int MAX_PARMS = 50;
 constexpr int MAX_INT = 2147483647;
 
-struct flag_entry {
+struct flag_entry
+{
     const char *name; // "" for a free slot
     int val;
 };
 
-struct parameter_entry {
+struct parameter_entry
+{
     const char *name; // "" for a free slot
     int val;
     int min;
@@ -197,8 +199,14 @@ extern char alert_char;
 extern long input_error_count;
 
 // Current value of a flag or parameter.
-inline int flag(flag_index i) { return Flags[i].val; }
-inline int parm(parameter_index i) { return Parms[i].val; }
+inline int flag(flag_index i)
+{
+    return Flags[i].val;
+}
+inline int parm(parameter_index i)
+{
+    return Parms[i].val;
+}
 
 // Fills both tables with names, defaults and ranges; frees every other slot.
 void option_defaults();

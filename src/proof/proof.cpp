@@ -28,12 +28,12 @@ namespace {
 
 typed_pool<ans_lit_node, POOL_ANS_LIT_NODE> ans_lit_node_pool;
 
-
 // The level entry of a clause whose ancestors are still being collected.
 constexpr int LEVEL_IN_PROGRESS = INT_MIN;
 
 // One clause whose parents are being collected.
-struct collect_frame {
+struct collect_frame
+{
     clause *c;
     const int_ptr *h;
     history_walk_state state;

@@ -11,7 +11,8 @@
 namespace tarlo {
 
 // A node of a list of answer literals.
-struct ans_lit_node {
+struct ans_lit_node
+{
     literal *lit;
     ans_lit_node *next;
 };

@@ -129,8 +129,8 @@ void auto1_scan()
 {
     refuse_lists(1);
     clause_properties p = input_properties(usable, nullptr);
-    std::printf("\nSCAN INPUT: prop=%d, horn=%d, equality=%d, symmetry=%d, max_lits=%d.\n",
-                p.prop, p.horn, p.equality, p.symmetry, p.max_lits);
+    std::printf("\nSCAN INPUT: prop=%d, horn=%d, equality=%d, symmetry=%d, max_lits=%d.\n", p.prop,
+                p.horn, p.equality, p.symmetry, p.max_lits);
 
     if (p.prop) {
         print_lines({"\nThe clause set is propositional; the strategy will be\n",

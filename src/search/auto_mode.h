@@ -8,7 +8,8 @@
 namespace tarlo {
 
 // The shape of a set of clauses (answer literals never count).
-struct clause_properties {
+struct clause_properties
+{
     int prop;     // every atom a bare name (1 for no clauses)
     int horn;     // at most one positive literal in every clause (1 for no clauses)
     int equality; // some equality literal, of either sign

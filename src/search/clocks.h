@@ -46,7 +46,8 @@ enum clock_index {
 };
 
 // One clock: accumulated and start time, 64-bit so that sums cannot overflow.
-struct clock_rec {
+struct clock_rec
+{
     std::int64_t accum_sec;
     std::int64_t accum_usec;
     std::int64_t start_sec; // -1 when not running

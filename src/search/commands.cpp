@@ -15,20 +15,20 @@
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "language/ops.h"
-#include "language/reader.h"
-#include "language/term_print.h"
 #include "formula/clausify.h"
 #include "formula/formula.h"
 #include "inference/linked_ur.h"
+#include "language/ops.h"
+#include "language/reader.h"
+#include "language/term_print.h"
 #include "options/options.h"
 #include "search/clocks.h"
+#include "search/limits.h"
 #include "search/loop.h"
 #include "search/stats.h"
 #include "simplify/weight.h"
 #include "strategy/hints.h"
 #include "strategy/split.h"
-#include "search/limits.h"
 
 namespace tarlo {
 
@@ -120,7 +120,8 @@ template <typename F> void for_each_element(term *list_term, F f)
 }
 
 // The files being read through include, outermost first, by device and inode.
-struct file_id {
+struct file_id
+{
     dev_t dev;
     ino_t ino;
     bool operator==(const file_id &) const = default;
@@ -579,7 +580,8 @@ void do_quillet_terms(std::FILE *output, term *t)
     set_quillet_term_list(t->first_arg->arg);
 }
 
-struct command_entry {
+struct command_entry
+{
     const char *name;
     command_handler handler;
 };
@@ -587,7 +589,8 @@ struct command_entry {
 // Commands followed by a list they read from the same input.
 using list_command_handler = void (*)(std::FILE *input, std::FILE *output, term *t);
 
-struct list_command_entry {
+struct list_command_entry
+{
     const char *name;
     list_command_handler handler;
 };

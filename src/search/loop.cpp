@@ -21,6 +21,9 @@
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
+#include "index/fpa.h"
+#include "index/imd_tree.h"
+#include "inference/geometric.h"
 #include "language/ops.h"
 #include "options/options.h"
 #include "search/clocks.h"
@@ -29,13 +32,10 @@
 #include "search/limits.h"
 #include "search/process.h"
 #include "search/stats.h"
-#include "index/fpa.h"
-#include "index/imd_tree.h"
-#include "inference/geometric.h"
 #include "search/stop.h"
-#include "strategy/attributes.h"
 #include "simplify/eval.h"
 #include "simplify/weight.h"
+#include "strategy/attributes.h"
 #include "strategy/hints.h"
 #include "strategy/split.h"
 
@@ -48,12 +48,14 @@ namespace {
 // Deep terms are walked recursively; the prover thread gets this much stack.
 constexpr std::size_t PROVER_STACK_BYTES = std::size_t{1} << 30;
 
-struct prover_args {
+struct prover_args
+{
     int argc;
     char **argv;
 };
 
-struct big_stack_call {
+struct big_stack_call
+{
     void (*body)(void *);
     void *arg;
 };
@@ -124,7 +126,8 @@ int run_body_on_big_stack(void (*body)(void *), void *arg)
     big_stack_call call{body, arg};
     pthread_attr_t attr;
     pthread_t tid;
-    if (pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, PROVER_STACK_BYTES) == 0 &&
+    if (pthread_attr_init(&attr) == 0 &&
+        pthread_attr_setstacksize(&attr, PROVER_STACK_BYTES) == 0 &&
         pthread_create(&tid, &attr, big_stack_thread, &call) == 0) {
         pthread_attr_destroy(&attr);
         pthread_join(tid, nullptr);
@@ -220,7 +223,8 @@ clause *scan_lightest(list *l, bool geometric_only)
 // along it), in two heaps: all of them, and those made by the geometric rule. Their
 // top is the first lightest clause once the stale entries above it are dropped. A
 // clause gets its pick weight before the next selection and keeps it while in sos.
-struct pick_entry {
+struct pick_entry
+{
     int weight;
     std::uint32_t stamp;
     int id;
@@ -235,7 +239,8 @@ bool picked_later(const pick_entry &a, const pick_entry &b)
     return a.stamp > b.stamp;
 }
 
-struct pick_heap {
+struct pick_heap
+{
     std::vector<pick_entry> entries;
 
     void push(const pick_entry &e)
@@ -464,7 +469,8 @@ void search_after_input()
             next_level_first_id = next_clause_id();
             std::printf("\nStarting on level %d, last kept clause of level %d is %d.\n\n",
                         search_level, search_level - 1, next_level_first_id - 1);
-            std::fprintf(stderr, "\n%cStarting on level %d, last kept clause of level %d is %d.\n\n",
+            std::fprintf(stderr,
+                         "\n%cStarting on level %d, last kept clause of level %d is %d.\n\n",
                          alert_char, search_level, search_level - 1, next_level_first_id - 1);
         }
         if (flag(LOG_FOR_VIZOR))
@@ -486,7 +492,8 @@ void search_after_input()
         }
 
         if (parm(INTERRUPT_GIVEN) > 0 && stats[GIVEN_COUNT] % parm(INTERRUPT_GIVEN) == 0) {
-            std::fprintf(stderr, "\n%c%ld clauses have been given.\n", alert_char, stats[GIVEN_COUNT]);
+            std::fprintf(stderr, "\n%c%ld clauses have been given.\n", alert_char,
+                         stats[GIVEN_COUNT]);
             interact();
         }
 

@@ -23,19 +23,19 @@
 #include "inference/ur.h"
 #include "options/options.h"
 #include "proof/proof.h"
+#include "proof/proof_object.h"
 #include "search/auto_mode.h"
 #include "search/clocks.h"
 #include "search/commands.h"
 #include "search/limits.h"
 #include "search/stats.h"
-#include "proof/proof_object.h"
-#include "strategy/dp_transform.h"
 #include "search/stop.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
 #include "simplify/subsume.h"
 #include "simplify/unit_del.h"
 #include "simplify/weight.h"
+#include "strategy/dp_transform.h"
 #include "strategy/hints.h"
 #include "strategy/hot.h"
 #include "unify/order.h"
@@ -288,7 +288,8 @@ void linked_hyper_notice(clause *)
     std::printf("linked hyper not implemented yet.\n");
 }
 
-struct inference_rule {
+struct inference_rule
+{
     flag_index flag;
     void (*run)(clause *given); // null: the rule's module is not in yet
 };

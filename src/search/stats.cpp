@@ -28,7 +28,8 @@ enum line_rule {
     IF_DEMOD,   // demodulators not empty, or evaluable symbols seen
 };
 
-struct line_cond {
+struct line_cond
+{
     line_rule rule;
     flag_index flag;
 };
@@ -43,7 +44,8 @@ constexpr line_cond with(flag_index f)
 }
 
 // One counter line: the label padded with blanks to width, then the number.
-struct stat_line {
+struct stat_line
+{
     stat_index stat;
     const char *label;
     line_cond cond;
@@ -104,7 +106,8 @@ constexpr bool in_counter_order()
 static_assert(in_counter_order(), "one line per counter, in counter order");
 
 // The brief report: a few counters, in its own order, with their own padding.
-struct brief_line {
+struct brief_line
+{
     stat_index stat;
     int width;
 };
@@ -121,7 +124,8 @@ constexpr brief_line brief_stat_lines[] = {
 };
 
 // One clock line: label, then the value with "%10.2f" or, after the longest labels, "%9.2f".
-struct time_line {
+struct time_line
+{
     clock_index clock;
     const char *label;
     line_cond cond;

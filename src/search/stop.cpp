@@ -19,7 +19,8 @@ namespace {
 {
     // The error of a write that failed earlier is no longer known.
     if (error)
-        std::fprintf(stderr, "\nERROR, write error on standard output: %s.\n", std::strerror(error));
+        std::fprintf(stderr, "\nERROR, write error on standard output: %s.\n",
+                     std::strerror(error));
     else
         std::fprintf(stderr, "\nERROR, write error on standard output.\n");
     std::fflush(stderr);

@@ -14,7 +14,8 @@ namespace tarlo {
 using contract_fn = term *(*)(term *t, void *source, context *c, int *id_out);
 
 // The state of one demodulation walk.
-struct demod_walk {
+struct demod_walk
+{
     contract_fn contract;   // the rewriting step
     void *source;           // what it searches: a list or an imd_tree root
     context *ctx;           // bindings of the step; its multiplier numbers new variables

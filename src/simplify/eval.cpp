@@ -420,7 +420,8 @@ void user_test_term(const foreign_args *a, foreign_result *out)
     out->ok = 1;
 }
 
-struct foreign_entry {
+struct foreign_entry
+{
     int code;
     foreign_function f;
 };

@@ -23,7 +23,8 @@ constexpr int RENAME_EVAL_CODE = 1051;
 
 // The converted arguments of one call, by position (only the slot of each
 // argument's declared type is set).
-struct foreign_args {
+struct foreign_args
+{
     long longs[MAX_FOREIGN_ARGS];
     double doubles[MAX_FOREIGN_ARGS];
     int bools[MAX_FOREIGN_ARGS];
@@ -33,7 +34,8 @@ struct foreign_args {
 
 // A result; the slot of the entry's result type is set. ok 0: no value (the term is
 // left as it is).
-struct foreign_result {
+struct foreign_result
+{
     long l;
     double d;
     int b;
@@ -43,7 +45,8 @@ struct foreign_result {
 };
 
 // One foreign evaluable function.
-struct foreign_function {
+struct foreign_function
+{
     const char *name;
     int arity;
     int arg_types[MAX_FOREIGN_ARGS];

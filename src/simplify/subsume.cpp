@@ -216,8 +216,8 @@ clause *forward_subsume(clause *c)
     int n = flag(FACTOR) ? real_literal_total(c) : 0;
     unsigned cmask = symbol_mask(c, false);
     store_atom_masks(c);
-    clause *d = flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n, cmask)
-                                  : forward_by_tree(c, ctx, n, cmask);
+    clause *d =
+        flag(FOR_SUB_FPA) ? forward_by_fpa(c, ctx, n, cmask) : forward_by_tree(c, ctx, n, cmask);
     free_context(ctx);
     return d;
 }

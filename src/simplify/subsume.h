@@ -8,7 +8,8 @@
 namespace tarlo {
 
 // The state of a running retrieval from a subsumption tree.
-struct fsub_pos {
+struct fsub_pos
+{
     term_ptr *terms; // current position in the current leaf's atom list
     is_pos *pos;     // stack of choice points
 };

@@ -16,7 +16,8 @@ namespace {
 
 typed_pool<cl_attribute, POOL_CL_ATTRIBUTE> cl_attribute_pool;
 
-struct attribute_slot {
+struct attribute_slot
+{
     const char *name; // "" for a free slot
     int type;
 };
@@ -146,7 +147,8 @@ void print_attributes(std::FILE *fp, const cl_attribute *list)
 {
     fill_table_once();
     for (const cl_attribute *a = list; a; a = a->next) {
-        const char *name = a->slot >= 0 && a->slot < MAX_ATTRIBUTES ? attribute_table[a->slot].name : "";
+        const char *name =
+            a->slot >= 0 && a->slot < MAX_ATTRIBUTES ? attribute_table[a->slot].name : "";
         std::fprintf(fp, "   # %s(", name);
         switch (attribute_type(a->slot)) {
         case INT_ATTR:

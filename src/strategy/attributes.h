@@ -27,7 +27,8 @@ constexpr int EQUIV_HINT_ADD_WT_ATTR = 6;
 constexpr int LABEL_ATTR = 7;
 
 // One attribute of a clause, in the order written.
-struct cl_attribute {
+struct cl_attribute
+{
     int slot; // number of the attribute's slot in the attribute table
     union {
         int i;

@@ -19,7 +19,8 @@ namespace {
 
 // A hint's record, chained in the order of attachment. A hint clause has no history,
 // and keeping the records here leaves the clause record as it is.
-struct hint_record {
+struct hint_record
+{
     const clause *hint;
     hint_weights w;
     hint_record *next;

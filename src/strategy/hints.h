@@ -13,7 +13,8 @@ namespace tarlo {
 constexpr int NO_HINT_WEIGHT = 2147483647;
 
 // The weights of one hint clause.
-struct hint_weights {
+struct hint_weights
+{
     int fsub_used;
     int bsub_used;
     int equiv_used;

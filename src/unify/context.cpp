@@ -51,8 +51,7 @@ void free_context(context *c)
         int v = std::countr_zero(m);
         if (c->terms[v]) {
             std::printf("ERROR, context %x, var %d not null.\n",
-                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c->contexts[v])),
-                        v);
+                        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c->contexts[v])), v);
             print_term(stdout, c->terms[v]);
             std::printf(".\n");
         }

@@ -8,18 +8,20 @@
 namespace tarlo {
 
 // The variable bindings of one clause taking part in an inference.
-struct context {
-    term *terms[MAX_VARS];        // binding of variable v, or null
-    context *contexts[MAX_VARS];  // where terms[v] is read; null: read literally
+struct context
+{
+    term *terms[MAX_VARS];       // binding of variable v, or null
+    context *contexts[MAX_VARS]; // where terms[v] is read; null: read literally
     // Bit v set once slot v has been bound since the context was taken; only these
     // slots need clearing when it is returned.
     unsigned long long bound_vars;
-    int multiplier;               // instance variables are multiplier * 64 + v
-    int serial;                   // given once, when the object is first allocated
+    int multiplier; // instance variables are multiplier * 64 + v
+    int serial;     // given once, when the object is first allocated
 };
 
 // One binding made, newest first on the caller's list.
-struct trail {
+struct trail
+{
     struct context *context;
     int var_num;
     trail *next;

@@ -20,8 +20,7 @@ constexpr long long MAX_VAR_NUM = 65535;
 {
     char message[120];
     std::snprintf(message, sizeof message,
-                  "%s, variable number %u is beyond the %d slots of a context.", op, v,
-                  MAX_VARS);
+                  "%s, variable number %u is beyond the %d slots of a context.", op, v, MAX_VARS);
     abnormal_end(message);
 }
 

@@ -6,7 +6,8 @@
 
 namespace {
 
-class option_environment : public ::testing::Environment {
+class option_environment : public ::testing::Environment
+{
   public:
     void SetUp() override { tarlo::option_defaults(); }
 };

@@ -27,7 +27,8 @@ inline void init_clause_io()
 }
 
 // A stream whose text can be read back.
-struct capture {
+struct capture
+{
     char *data = nullptr;
     std::size_t size = 0;
     std::FILE *fp;
@@ -47,7 +48,8 @@ struct capture {
 };
 
 // A readable stream over a copy of text.
-struct input {
+struct input
+{
     std::string text;
     std::FILE *fp;
     explicit input(const std::string &s) : text(s), fp(fmemopen(text.data(), text.size(), "r")) {}

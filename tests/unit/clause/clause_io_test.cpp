@@ -22,7 +22,8 @@ using clause_test::saved_state;
 using clause_test::set_flag;
 
 // Outcome of reading all of a text clause by clause until the end of input.
-struct read_outcome {
+struct read_outcome
+{
     std::vector<std::string> clauses; // printed, or "error"
     std::string messages;
 };
@@ -64,7 +65,8 @@ std::string prefix(const term *t)
     return s;
 }
 
-class ClauseIo : public ::testing::Test {
+class ClauseIo : public ::testing::Test
+{
   protected:
     void SetUp() override { init_clause_io(); }
     saved_state state_;
@@ -88,7 +90,8 @@ TEST_F(ClauseIo, OrdinaryClausesReadInLiteralOrder)
     EXPECT_EQ(printed(c), "0 [] P(x)| -Q(x,y)|x=y.\n");
     free_clause_fully(c);
 
-    struct rcase {
+    struct rcase
+    {
         const char *text, *printed;
     } cases[] = {
         {"-(a = b).", "0 [] a!=b.\n"},
@@ -116,7 +119,8 @@ TEST_F(ClauseIo, BadClausesAreReportedOnTheGivenStream)
     std::string vars;
     for (int i = 0; i < 65; i++)
         vars += (i ? "," : "") + std::string("x") + std::to_string(i);
-    struct ecase {
+    struct ecase
+    {
         std::string text;
         std::string message;
     } cases[] = {
@@ -219,7 +223,8 @@ TEST_F(ClauseIo, PrintedForms)
     free_clause_fully(c);
 
     set_flag(OUTPUT_SEQUENT, 1);
-    struct scase {
+    struct scase
+    {
         const char *text, *printed;
     } sequents[] = {
         {"P | -Q.", "0 [] Q -> P.\n"},
@@ -272,7 +277,7 @@ TEST_F(ClauseIo, SequentsReadAsHypothesesThenConclusions)
     read_outcome r = read_every("-> P(a).\n"
                                 "P(a) -> .\n"
                                 "a, b -> c, d.\n"
-                                "-> Q(b).\n"        // a leading arrow after the first item
+                                "-> Q(b).\n"       // a leading arrow after the first item
                                 "  \n  -> R(c).\n" // and after more white space
                                 "p('->') -> q.\n"  // arrows and periods inside quotes
                                 "p('a.b') -> q('x->y', '.').\n"
@@ -305,7 +310,8 @@ TEST_F(ClauseIo, SequentsReadAsHypothesesThenConclusions)
 TEST_F(ClauseIo, BadSequents)
 {
     set_flag(INPUT_SEQUENT, 1);
-    struct ecase {
+    struct ecase
+    {
         const char *text;
         const char *message;
     } cases[] = {

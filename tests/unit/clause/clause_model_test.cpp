@@ -35,7 +35,8 @@ std::string types_of(const clause *c)
     return s;
 }
 
-class ClauseModel : public ::testing::Test {
+class ClauseModel : public ::testing::Test
+{
   protected:
     void SetUp() override { init_clause_io(); }
     saved_state state_;
@@ -43,7 +44,8 @@ class ClauseModel : public ::testing::Test {
 
 TEST_F(ClauseModel, HistoriesPrintWithGroupsJoinedAndCodesAsWords)
 {
-    struct hcase {
+    struct hcase
+    {
         std::vector<int> history;
         const char *head;
     } cases[] = {
@@ -51,8 +53,9 @@ TEST_F(ClauseModel, HistoriesPrintWithGroupsJoinedAndCodesAsWords)
         {{-5, 3, -1002, 2, 1, 7, -1001, 1}, "0 [para_into,3.2.1,7.1] "},
         {{-9, 12, 1, 2}, "0 [factor,12,1,2] "},
         {{-2, 4, 5, -12, 8, 9}, "0 [hyper,4,5,demod,8,9] "},
-        {{-15, -16, -20, -21, -22, -19, -14}, "0 [gL-id,factor_simp,back_unit_del,split,split_neg,"
-                                              "clausify,eval] "},
+        {{-15, -16, -20, -21, -22, -19, -14},
+         "0 [gL-id,factor_simp,back_unit_del,split,split_neg,"
+         "clausify,eval] "},
         {{-23, -999, 0}, "0 [-23,-999,0] "},
         {{-1000, 4}, "0 [4] "}, // a group of no values
         {{}, "0 [] "},
@@ -202,7 +205,8 @@ TEST_F(ClauseModel, RegisteredClausesLinkTheirUnsharedTerms)
 
 TEST_F(ClauseModel, EqualitySymbolsByNameAndTptpEq)
 {
-    struct ecase {
+    struct ecase
+    {
         const char *name;
         int arity;
         int plain; // tptp_eq clear
@@ -223,7 +227,8 @@ TEST_F(ClauseModel, EqualitySymbolsByNameAndTptpEq)
 
 TEST_F(ClauseModel, LiteralTypes)
 {
-    struct tcase {
+    struct tcase
+    {
         const char *text;
         const char *types;
     } cases[] = {
@@ -259,7 +264,8 @@ TEST_F(ClauseModel, LiteralTypes)
 
 TEST_F(ClauseModel, CountsAndShapes)
 {
-    struct scase {
+    struct scase
+    {
         const char *text;
         int total, real, answers, unit, horn, positive, negative, equality, propositional;
     } cases[] = {
@@ -321,7 +327,8 @@ TEST_F(ClauseModel, CountsFollowChangesAndOverflowToWalks)
     free_clause_fully(c);
 
     // 70,000 positive literals and 300 answer literals: neither fits its field.
-    struct bcase {
+    struct bcase
+    {
         int positives, answers;
     } cases[] = {{70000, 1}, {2, 300}, {65535, 254}};
     int p_sym = find_or_add_symbol("p", 0);
@@ -354,14 +361,15 @@ TEST_F(ClauseModel, CountsFollowChangesAndOverflowToWalks)
 
 TEST_F(ClauseModel, SymmetryAndXxResolvableClauses)
 {
-    struct bcase {
+    struct bcase
+    {
         const char *text;
         int expected;
     } symmetry[] = {
-        {"-(x = y) | y = x.", 1},        {"x = y | -(y = x).", 1},
-        {"-(x = y) | x = y.", 0},        {"-P(x, y) | P(y, x).", 0},
-        {"-(x = y) | y = x | p.", 0},    {"-(x = y) | y = x | $Ans(x).", 1},
-        {"-(x = y) | eq(y, x).", 0},     {"-(f(x) = y) | y = f(x).", 1},
+        {"-(x = y) | y = x.", 1},     {"x = y | -(y = x).", 1},
+        {"-(x = y) | x = y.", 0},     {"-P(x, y) | P(y, x).", 0},
+        {"-(x = y) | y = x | p.", 0}, {"-(x = y) | y = x | $Ans(x).", 1},
+        {"-(x = y) | eq(y, x).", 0},  {"-(f(x) = y) | y = f(x).", 1},
     };
     for (const bcase &k : symmetry) {
         clause *c = parse_clause(k.text);
@@ -369,9 +377,9 @@ TEST_F(ClauseModel, SymmetryAndXxResolvableClauses)
         free_clause_fully(c);
     }
     const bcase xx[] = {
-        {"x != a | P(x).", 1},   {"P(y) | f(y) != x.", 1}, {"x != f(x) | P(x).", 0},
-        {"x != x | P.", 0},      {"x != y | P.", 1},       {"x != a.", 0},
-        {"a != b | P(a).", 0},   {"x = a | P(x).", 0},     {"-P(x) | -Q(x).", 0},
+        {"x != a | P(x).", 1}, {"P(y) | f(y) != x.", 1}, {"x != f(x) | P(x).", 0},
+        {"x != x | P.", 0},    {"x != y | P.", 1},       {"x != a.", 0},
+        {"a != b | P(a).", 0}, {"x = a | P(x).", 0},     {"-P(x) | -Q(x).", 0},
     };
     for (const bcase &k : xx) {
         clause *c = parse_clause(k.text);
@@ -474,13 +482,14 @@ TEST_F(ClauseModel, DuplicateIsAFreshEqualCopy)
 
 TEST_F(ClauseModel, SameClauseMergeAndTautology)
 {
-    struct scase {
+    struct scase
+    {
         const char *a, *b;
         int same;
     } same[] = {
         {"P(x) | -Q.", "P(x) | -Q.", 1}, {"P(x) | -Q.", "-Q | P(x).", 0},
-        {"P(x) | -Q.", "P(x) | Q.", 0},   {"P(x).", "P(x) | P(x).", 0},
-        {"P(x, y).", "P(x, x).", 0}, {"P(x).", "P(y).", 1}, // by variable number
+        {"P(x) | -Q.", "P(x) | Q.", 0},  {"P(x).", "P(x) | P(x).", 0},
+        {"P(x, y).", "P(x, x).", 0},     {"P(x).", "P(y).", 1}, // by variable number
     };
     for (const scase &k : same) {
         clause *a = parse_clause(k.a), *b = parse_clause(k.b);
@@ -488,7 +497,8 @@ TEST_F(ClauseModel, SameClauseMergeAndTautology)
         free_clause_fully(a);
         free_clause_fully(b);
     }
-    struct mcase {
+    struct mcase
+    {
         const char *text, *merged;
     } merges[] = {
         {"P(x) | Q | P(x) | -P(x) | Q | P(y).", "0 [] P(x)|Q| -P(x)|P(y).\n"},
@@ -504,11 +514,15 @@ TEST_F(ClauseModel, SameClauseMergeAndTautology)
         std::vector<long> after = live_objects();
         EXPECT_LE(after[POOL_TERM], before[POOL_TERM]);
     }
-    struct tcase {
+    struct tcase
+    {
         const char *text;
         int tautology;
     } tautologies[] = {
-        {"P(x) | Q | -P(x).", 1}, {"P(x) | -P(y).", 0}, {"P(a) | P(a).", 0}, {"a = b | a != b.", 1},
+        {"P(x) | Q | -P(x).", 1},
+        {"P(x) | -P(y).", 0},
+        {"P(a) | P(a).", 0},
+        {"a = b | a != b.", 1},
     };
     for (const tcase &k : tautologies) {
         clause *c = parse_clause(k.text);
@@ -584,7 +598,8 @@ TEST_F(ClauseModel, SortingPutsNegativesFirstAndAnswersLast)
 TEST_F(ClauseModel, OrderedSubClausesAndTheirSearch)
 {
     set_flag(PROPOSITIONAL, 1);
-    struct ocase {
+    struct ocase
+    {
         const char *a, *b;
         int sub;
     } cases[] = {
@@ -628,7 +643,8 @@ TEST_F(ClauseModel, OrderedSubClausesAndTheirSearch)
 
 TEST_F(ClauseModel, SubsumptionFindsOneSubstitution)
 {
-    struct scase {
+    struct scase
+    {
         const char *a, *b;
         int subsumes;
     } cases[] = {
@@ -709,7 +725,8 @@ TEST_F(ClauseModel, SelectionWeightAndHeaviestLiteral)
 }
 
 // Numbered clauses with given histories, taken out of the table again at the end.
-class Derivations : public ClauseModel {
+class Derivations : public ClauseModel
+{
   protected:
     clause *make(const std::vector<int> &history)
     {
@@ -744,12 +761,20 @@ TEST_F(Derivations, LeafCountAndDerivationLength)
     clause *c9 = make({BINARY_RES_RULE, 2000000000, c1->id});
     clause *c10 = make({BINARY_RES_RULE, 2000000000});
     clause *c11 = make({DEMOD_RULE, c4->id, FACTOR_RULE, c1->id, c2->id});
-    struct dcase {
+    struct dcase
+    {
         const clause *c;
         int leaves, length;
     } cases[] = {
-        {c1, 1, 0},  {c3, 2, 1},  {c4, 5, 2},  {d5, 2, 1}, {c6, 2 + 2, 2},
-        {f7, 2, 2},  {f8, 7, 3},  {c9, 1, 1},  {c10, 1, 1},
+        {c1, 1, 0},
+        {c3, 2, 1},
+        {c4, 5, 2},
+        {d5, 2, 1},
+        {c6, 2 + 2, 2},
+        {f7, 2, 2},
+        {f8, 7, 3},
+        {c9, 1, 1},
+        {c10, 1, 1},
         // factor in the middle of a history is no rule that made the clause.
         {c11, 5 + 1 + 1, 3},
     };

@@ -21,7 +21,8 @@ using core_test::nm;
 using core_test::var;
 
 // One literal to build: sign, atom and literal type.
-struct lit_spec {
+struct lit_spec
+{
     int sign;
     term *atom;
     int type;
@@ -55,10 +56,22 @@ inline clause *make_clause(std::initializer_list<lit_spec> lits)
     return make_clause_from(lits);
 }
 
-inline lit_spec pos(term *atom) { return {1, atom, PLAIN_ATOM}; }
-inline lit_spec neg(term *atom) { return {0, atom, PLAIN_ATOM}; }
-inline lit_spec pos_eq(term *l, term *r) { return {1, app("=", {l, r}), POS_EQUALITY}; }
-inline lit_spec neg_eq(term *l, term *r) { return {0, app("=", {l, r}), NEG_EQUALITY}; }
+inline lit_spec pos(term *atom)
+{
+    return {1, atom, PLAIN_ATOM};
+}
+inline lit_spec neg(term *atom)
+{
+    return {0, atom, PLAIN_ATOM};
+}
+inline lit_spec pos_eq(term *l, term *r)
+{
+    return {1, app("=", {l, r}), POS_EQUALITY};
+}
+inline lit_spec neg_eq(term *l, term *r)
+{
+    return {0, app("=", {l, r}), NEG_EQUALITY};
+}
 
 // The i-th literal (from 0) of c.
 inline literal *lit(const clause *c, int i)
@@ -99,7 +112,8 @@ inline std::vector<long> live_objects()
 
 // Saves the option tables, the counters and the global lists, and puts them back.
 // Each test starts with empty usable, sos, demodulators and passive lists of its own.
-class saved_state {
+class saved_state
+{
   public:
     saved_state()
     {
@@ -147,6 +161,9 @@ class saved_state {
     list *lists_[6];
 };
 
-inline void set_flag(flag_index i, int v) { Flags[i].val = v; }
+inline void set_flag(flag_index i, int v)
+{
+    Flags[i].val = v;
+}
 
 } // namespace tarlo::clause_test

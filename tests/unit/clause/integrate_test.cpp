@@ -112,7 +112,8 @@ void check_against(const std::vector<clause *> &clauses)
     EXPECT_TRUE(listed == sides) << listed.size() << " listed, " << sides.size() << " sides";
 }
 
-class IntegrateTest : public ::testing::Test {
+class IntegrateTest : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -243,7 +244,8 @@ TEST_F(IntegrateTest, DeepClauseIntegratesAndFrees)
 
 // Random small terms over a, b, c, f/1, g/2 and three variables (some with input
 // names), random clauses of up to three literals of every atom shape.
-struct random_clauses {
+struct random_clauses
+{
     std::mt19937 rng;
     int x_sym = find_or_add_symbol("x", 0);
 
@@ -255,11 +257,16 @@ struct random_clauses {
     {
         if (depth == 0 || below(10) < 3) {
             switch (below(5)) {
-            case 0: return nm("a");
-            case 1: return nm("b");
-            case 2: return nm("c");
-            case 3: return var(below(3));
-            default: return var(below(3), x_sym);
+            case 0:
+                return nm("a");
+            case 1:
+                return nm("b");
+            case 2:
+                return nm("c");
+            case 3:
+                return var(below(3));
+            default:
+                return var(below(3), x_sym);
             }
         }
         if (below(2))
@@ -270,24 +277,35 @@ struct random_clauses {
     lit_spec random_literal()
     {
         switch (below(7)) {
-        case 0: return pos(app("P", {random_term(3)}));
-        case 1: return neg(app("Q", {random_term(3), random_term(2)}));
-        case 2: return pos(nm("R"));
-        case 3: return pos_eq(random_term(3), random_term(3));
-        case 4: return neg_eq(random_term(3), random_term(2));
-        case 5: return {1, app("=", {random_term(3), random_term(1)}), LEX_DEP_DEMOD};
-        default: return {1, app("->", {app("P", {random_term(2)}),
-                                       app("=", {random_term(2), random_term(2)})}),
-                         COND_DEMOD};
+        case 0:
+            return pos(app("P", {random_term(3)}));
+        case 1:
+            return neg(app("Q", {random_term(3), random_term(2)}));
+        case 2:
+            return pos(nm("R"));
+        case 3:
+            return pos_eq(random_term(3), random_term(3));
+        case 4:
+            return neg_eq(random_term(3), random_term(2));
+        case 5:
+            return {1, app("=", {random_term(3), random_term(1)}), LEX_DEP_DEMOD};
+        default:
+            return {
+                1,
+                app("->", {app("P", {random_term(2)}), app("=", {random_term(2), random_term(2)})}),
+                COND_DEMOD};
         }
     }
 
     clause *random_clause()
     {
         switch (below(3)) {
-        case 0: return make_clause({random_literal()});
-        case 1: return make_clause({random_literal(), random_literal()});
-        default: return make_clause({random_literal(), random_literal(), random_literal()});
+        case 0:
+            return make_clause({random_literal()});
+        case 1:
+            return make_clause({random_literal(), random_literal()});
+        default:
+            return make_clause({random_literal(), random_literal(), random_literal()});
         }
     }
 };
@@ -346,7 +364,8 @@ using IntegrateDeathTest = IntegrateTest;
 TEST_F(IntegrateDeathTest, BrokenContainmentEndsTheRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct death_case {
+    struct death_case
+    {
         lit_spec literal;
         const char *message;
     };
@@ -360,8 +379,8 @@ TEST_F(IntegrateDeathTest, BrokenContainmentEndsTheRun)
         // The link that cl_del_int will look for: directly under the atom, or under
         // the left side of the equality.
         term *atom = lit(c, 0)->atom;
-        rel *r = atom->var_num == POS_EQUALITY ? arg_link(arg_link(atom, 0)->arg, 0)
-                                               : arg_link(atom, 0);
+        rel *r =
+            atom->var_num == POS_EQUALITY ? arg_link(arg_link(atom, 0)->arg, 0) : arg_link(atom, 0);
         term *shared = r->arg;
         ASSERT_TRUE(unlink_container(shared, r));
         rel *other = new_rel(); // keeps the term contained while broken
@@ -377,7 +396,8 @@ TEST_F(IntegrateDeathTest, BrokenContainmentEndsTheRun)
 }
 
 // The paramodulation marks set by index_clash_literals.
-class ParaMarksTest : public IntegrateTest {
+class ParaMarksTest : public IntegrateTest
+{
   protected:
     void SetUp() override
     {
@@ -455,7 +475,8 @@ TEST_F(ParaMarksTest, FlagsDecideWhichPositionsAreMarked)
     int sk = find_or_add_symbol("sk_m1", 1);
     mark_as_skolem(sk);
     constexpr int NO_FLAG = -1;
-    struct mark_case {
+    struct mark_case
+    {
         const char *name;
         int flag_slot; // flag changed for the case, or NO_FLAG
         int value;
@@ -463,34 +484,46 @@ TEST_F(ParaMarksTest, FlagsDecideWhichPositionsAreMarked)
         const char *expected;
     } cases[] = {
         {"defaults", NO_FLAG, 0,
-         [] { return std::vector<lit_spec>{pos_eq(app("f", {nm("a")}), nm("b")),
-                                           pos(app("P", {nm("c"), app("g", {nm("d"), nm("e")})}))}; },
+         [] {
+             return std::vector<lit_spec>{pos_eq(app("f", {nm("a")}), nm("b")),
+                                          pos(app("P", {nm("c"), app("g", {nm("d"), nm("e")})}))};
+         },
          "111|1111"},
         {"para_into_left clear", PARA_INTO_LEFT, 0,
-         [] { return std::vector<lit_spec>{pos_eq(app("f", {nm("a")}), nm("b")),
-                                           pos(app("P", {nm("c"), app("g", {nm("d"), nm("e")})}))}; },
+         [] {
+             return std::vector<lit_spec>{pos_eq(app("f", {nm("a")}), nm("b")),
+                                          pos(app("P", {nm("c"), app("g", {nm("d"), nm("e")})}))};
+         },
          "001|1111"},
         {"para_into_right clear", PARA_INTO_RIGHT, 0,
-         [] { return std::vector<lit_spec>{neg_eq(nm("b"), app("f", {nm("a")}))}; },
-         "100"},
+         [] { return std::vector<lit_spec>{neg_eq(nm("b"), app("f", {nm("a")}))}; }, "100"},
         {"hyper_symmetry_kludge", HYPER_SYMMETRY_KLUDGE, 1,
-         [] { return std::vector<lit_spec>{pos(app("P", {nm("a")})), neg(app("Q", {nm("b")}))}; },
+         [] {
+             return std::vector<lit_spec>{pos(app("P", {nm("a")})), neg(app("Q", {nm("b")}))};
+         },
          "1|0"},
         {"para_into_vars", PARA_INTO_VARS, 1,
-         [] { return std::vector<lit_spec>{pos(app("P", {var(0), app("f", {var(1)})}))}; },
+         [] {
+             return std::vector<lit_spec>{pos(app("P", {var(0), app("f", {var(1)})}))};
+         },
          "111"},
         {"para_skip_skolem", PARA_SKIP_SKOLEM, 1,
-         [] { return std::vector<lit_spec>{pos(app("P", {app("sk_m1", {nm("a")}), nm("b")}))}; },
+         [] {
+             return std::vector<lit_spec>{pos(app("P", {app("sk_m1", {nm("a")}), nm("b")}))};
+         },
          "101"},
         {"para_ones_rule", PARA_ONES_RULE, 1,
-         [] { return std::vector<lit_spec>{pos(app("P", {app("g", {nm("a"), nm("b")}), nm("c")}))}; },
+         [] {
+             return std::vector<lit_spec>{pos(app("P", {app("g", {nm("a"), nm("b")}), nm("c")}))};
+         },
          "1101"},
         {"para_into_units_only, not a unit", PARA_INTO_UNITS_ONLY, 1,
-         [] { return std::vector<lit_spec>{pos(app("P", {nm("a")})), pos(app("Q", {nm("b")}))}; },
+         [] {
+             return std::vector<lit_spec>{pos(app("P", {nm("a")})), pos(app("Q", {nm("b")}))};
+         },
          "0|0"},
         {"para_into_units_only, a unit", PARA_INTO_UNITS_ONLY, 1,
-         [] { return std::vector<lit_spec>{pos(app("P", {nm("a")}))}; },
-         "1"},
+         [] { return std::vector<lit_spec>{pos(app("P", {nm("a")}))}; }, "1"},
     };
     for (const mark_case &k : cases) {
         SCOPED_TRACE(k.name);

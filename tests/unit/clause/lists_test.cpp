@@ -41,7 +41,8 @@ std::vector<int> ids(const clause_ptr *p)
     return v;
 }
 
-class ListsTest : public ::testing::Test {
+class ListsTest : public ::testing::Test
+{
   protected:
     saved_state saved;
 };
@@ -102,7 +103,8 @@ TEST_F(ListsTest, InsertAfterAndRemoveKeepTheChainWhole)
 TEST_F(ListsTest, OnlyUsableSosAndDemodulatorsAreCounted)
 {
     list *own = get_list();
-    struct counter_case {
+    struct counter_case
+    {
         list *l;
         long *counter; // null: no counter may move
         const char *name;

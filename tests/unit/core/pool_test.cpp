@@ -29,7 +29,8 @@
 namespace tarlo {
 namespace {
 
-struct row_case {
+struct row_case
+{
     pool_type type;
     const char *format;
     long size;
@@ -83,7 +84,8 @@ std::string expected_row(const row_case &r, long gets, long frees, long avail)
 {
     char buf[200];
     std::snprintf(buf, sizeof buf, r.format, static_cast<int>(r.size), gets, frees, gets - frees,
-                  avail, static_cast<double>(gets - frees + avail) * static_cast<double>(r.size) / 1024);
+                  avail,
+                  static_cast<double>(gets - frees + avail) * static_cast<double>(r.size) / 1024);
     return buf;
 }
 
@@ -106,7 +108,8 @@ bool aligned(const void *p)
 
 // Runs a death-test statement in a newly started copy of this program, so that the
 // pools, blocks and counters begin at zero there.
-class PoolFreshProcess : public ::testing::Test {
+class PoolFreshProcess : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -120,7 +123,8 @@ class PoolFreshProcess : public ::testing::Test {
 };
 
 // Objects taken in this process: no memory limit while the test runs.
-class PoolObjects : public ::testing::Test {
+class PoolObjects : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -200,7 +204,8 @@ TEST_F(PoolFreshProcess, WholeBlockRequestsAndTheHeaderOfTwoBlocks)
 
 TEST(PoolBlocks, RequestOverOneBlockIsAnAbnormalEnd)
 {
-    struct {
+    struct
+    {
         int request;
         const char *reported;
     } cases[] = {{32701, "32704"}, {32703, "32704"}, {40000, "40000"}};
@@ -215,7 +220,8 @@ TEST(PoolBlocks, RequestOverOneBlockIsAnAbnormalEnd)
 // max_mem 30 stops at the very first request.
 TEST_F(PoolFreshProcess, MaxMemStopsBeforeTheBlockThatWouldPassIt)
 {
-    struct {
+    struct
+    {
         int max_mem;
         const char *stderr_start;
     } cases[] = {

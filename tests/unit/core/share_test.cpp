@@ -68,7 +68,8 @@ share_check_result check()
     return res;
 }
 
-class ShareTest : public ::testing::Test {
+class ShareTest : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -186,7 +187,8 @@ TEST_F(ShareTest, HashUsesFullWidthUnsignedIdentity)
     // Two fake argument addresses with the top bits set: a signed or 32-bit hash
     // would overflow or drop them. The nodes are only looked at by address.
     term *hi1 = reinterpret_cast<term *>(~static_cast<std::uintptr_t>(0) - 15);
-    term *hi2 = reinterpret_cast<term *>(static_cast<std::uintptr_t>(1) << (sizeof(void *) * 8 - 1));
+    term *hi2 =
+        reinterpret_cast<term *>(static_cast<std::uintptr_t>(1) << (sizeof(void *) * 8 - 1));
     rel r2 = {hi2, nullptr, nullptr, nullptr, 0, 0};
     rel r1 = {hi1, nullptr, &r2, nullptr, 0, 0};
     term t = {};
@@ -198,7 +200,8 @@ TEST_F(ShareTest, HashUsesFullWidthUnsignedIdentity)
     h = (h >> 1) ^ reinterpret_cast<std::uintptr_t>(hi2);
     EXPECT_EQ(term_hash(&t), static_cast<int>(h % 2000));
 
-    struct hash_case {
+    struct hash_case
+    {
         unsigned char kind;
         int sym;
         int var;

@@ -9,7 +9,8 @@
 namespace tarlo {
 namespace {
 
-struct int_case {
+struct int_case
+{
     const char *text;
     int_text kind;
     int value;
@@ -58,7 +59,8 @@ TEST(StringsTest, IntegerTexts)
 
 TEST(StringsTest, IntToStr)
 {
-    struct {
+    struct
+    {
         int n;
         const char *text;
     } cases[] = {{0, "0"}, {7, "7"}, {-5, "-5"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
@@ -73,18 +75,33 @@ TEST(StringsTest, IntToStr)
 
 TEST(StringsTest, StrToDouble)
 {
-    struct {
+    struct
+    {
         const char *text;
         int ok;
         double value;
     } cases[] = {
-        {"\"2.5\"", 1, 2.5},     {"\"-1e3\"", 1, -1000.0}, {"\"+.5\"", 1, 0.5},
-        {"\"5.\"", 1, 5.0},      {"\"12\"", 1, 12.0},      {"\"1.5E-2\"", 1, 0.015},
-        {"\"2.5\"tail", 1, 2.5}, {"\"\"", 0, 0},           {"\"\"2.5\"", 0, 0},
-        {"2.5", 0, 0},           {"\"2.5", 0, 0},          {"\"2.5x\"", 0, 0},
-        {"\"abc\"", 0, 0},       {"\" 2.5\"", 0, 0},       {"\".\"", 0, 0},
-        {"\"-\"", 0, 0},         {"\"inf\"", 0, 0},        {"\"nan\"", 0, 0},
-        {"\"0x10\"", 0, 0},      {"\"1e\"", 0, 0},         {"", 0, 0},
+        {"\"2.5\"", 1, 2.5},
+        {"\"-1e3\"", 1, -1000.0},
+        {"\"+.5\"", 1, 0.5},
+        {"\"5.\"", 1, 5.0},
+        {"\"12\"", 1, 12.0},
+        {"\"1.5E-2\"", 1, 0.015},
+        {"\"2.5\"tail", 1, 2.5},
+        {"\"\"", 0, 0},
+        {"\"\"2.5\"", 0, 0},
+        {"2.5", 0, 0},
+        {"\"2.5", 0, 0},
+        {"\"2.5x\"", 0, 0},
+        {"\"abc\"", 0, 0},
+        {"\" 2.5\"", 0, 0},
+        {"\".\"", 0, 0},
+        {"\"-\"", 0, 0},
+        {"\"inf\"", 0, 0},
+        {"\"nan\"", 0, 0},
+        {"\"0x10\"", 0, 0},
+        {"\"1e\"", 0, 0},
+        {"", 0, 0},
         {"\"", 0, 0},
     };
     for (const auto &c : cases) {
@@ -97,7 +114,8 @@ TEST(StringsTest, StrToDouble)
     EXPECT_EQ(std::strlen("\"2.5\""), 5u);
 }
 
-class DoubleToStrTest : public testing::Test {
+class DoubleToStrTest : public testing::Test
+{
   protected:
     void TearDown() override { std::strcpy(float_format_text, "%.12f"); }
 };
@@ -146,15 +164,17 @@ TEST(StringsTest, SmallHelpers)
     EXPECT_EQ(str_equal("abc", "abd"), 0);
     EXPECT_EQ(str_equal("ab", "abc"), 0);
 
-    struct {
+    struct
+    {
         const char *a, *b;
         int result;
-    } prefixes[] = {{"ab", "abc", 1}, {"abc", "abc", 1}, {"", "x", 1},     {"", "", 1},
-                    {"abcd", "abc", 0}, {"b", "abc", 0}, {"abd", "abc", 0}};
+    } prefixes[] = {{"ab", "abc", 1},   {"abc", "abc", 1}, {"", "x", 1},     {"", "", 1},
+                    {"abcd", "abc", 0}, {"b", "abc", 0},   {"abd", "abc", 0}};
     for (const auto &c : prefixes)
         EXPECT_EQ(str_is_prefix(c.a, c.b), c.result) << c.a << " " << c.b;
 
-    struct {
+    struct
+    {
         const char *in, *out;
     } reversals[] = {{"", ""}, {"a", "a"}, {"ab", "ba"}, {"abc", "cba"}, {"abcd", "dcba"}};
     for (const auto &c : reversals) {

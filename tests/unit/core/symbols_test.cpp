@@ -17,7 +17,8 @@ namespace {
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
-class SymbolsTest : public testing::Test {
+class SymbolsTest : public testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -102,29 +103,43 @@ TEST_F(SymbolsTest, NumbersStopAt65535)
         testing::ExitedWithCode(ABNORMAL_END_EXIT), "reached 65535\n(.|\n)*too many symbols");
 }
 
-struct builtin_case {
+struct builtin_case
+{
     const char *name;
     int arity;
     int eval_code;
 };
 
 const builtin_case builtin_cases[] = {
-    {"$cons", 2, 0},      {"$nil", 0, 0},          {"$IGNORE", 1, 0},      {"$CHR", 1, 0},
-    {"$dots", 1, 0},      {"$", 1, 0},             {"$SUM", 2, 1001},      {"$PROD", 2, 1002},
-    {"$DIFF", 2, 1003},   {"$DIV", 2, 1004},       {"$MOD", 2, 1005},      {"$EQ", 2, 1006},
-    {"$NE", 2, 1007},     {"$LT", 2, 1008},        {"$LE", 2, 1009},       {"$GT", 2, 1010},
-    {"$GE", 2, 1011},     {"$AND", 2, 1012},       {"$OR", 2, 1013},       {"$NOT", 1, 1014},
-    {"$TRUE", 1, 1028},   {"$T", 0, 1022},         {"$F", 0, 1023},        {"$ID", 2, 1016},
-    {"$LNE", 2, 1017},    {"$LLT", 2, 1018},       {"$LLE", 2, 1019},      {"$LGT", 2, 1020},
-    {"$LGE", 2, 1021},    {"$BIT_AND", 2, 1030},   {"$BIT_OR", 2, 1031},   {"$BIT_XOR", 2, 1032},
-    {"$BIT_NOT", 1, 1033}, {"$SHIFT_LEFT", 2, 1034}, {"$SHIFT_RIGHT", 2, 1035},
-    {"$INT_TO_BITS", 1, 1049}, {"$BITS_TO_INT", 1, 1050}, {"$IF", 3, 1015},
-    {"$NEXT_CL_NUM", 0, 1024}, {"$ATOMIC", 1, 1025}, {"$INT", 1, 1026}, {"$BITS", 1, 1048},
-    {"$VAR", 1, 1027},    {"$GROUND", 1, 1036},    {"$OUT", 1, 1029},      {"$FSUM", 2, 1037},
-    {"$FPROD", 2, 1038},  {"$FDIFF", 2, 1039},     {"$FDIV", 2, 1040},     {"$FEQ", 2, 1041},
-    {"$FNE", 2, 1042},    {"$FLT", 2, 1043},       {"$FLE", 2, 1044},      {"$FGT", 2, 1045},
-    {"$FGE", 2, 1046},    {"$COMMON_EXPRESSION", 3, 1047}, {"$RENAME", 2, 1051},
-    {"$UNIQUE_NUM", 0, 1052},
+    {"$cons", 2, 0},           {"$nil", 0, 0},
+    {"$IGNORE", 1, 0},         {"$CHR", 1, 0},
+    {"$dots", 1, 0},           {"$", 1, 0},
+    {"$SUM", 2, 1001},         {"$PROD", 2, 1002},
+    {"$DIFF", 2, 1003},        {"$DIV", 2, 1004},
+    {"$MOD", 2, 1005},         {"$EQ", 2, 1006},
+    {"$NE", 2, 1007},          {"$LT", 2, 1008},
+    {"$LE", 2, 1009},          {"$GT", 2, 1010},
+    {"$GE", 2, 1011},          {"$AND", 2, 1012},
+    {"$OR", 2, 1013},          {"$NOT", 1, 1014},
+    {"$TRUE", 1, 1028},        {"$T", 0, 1022},
+    {"$F", 0, 1023},           {"$ID", 2, 1016},
+    {"$LNE", 2, 1017},         {"$LLT", 2, 1018},
+    {"$LLE", 2, 1019},         {"$LGT", 2, 1020},
+    {"$LGE", 2, 1021},         {"$BIT_AND", 2, 1030},
+    {"$BIT_OR", 2, 1031},      {"$BIT_XOR", 2, 1032},
+    {"$BIT_NOT", 1, 1033},     {"$SHIFT_LEFT", 2, 1034},
+    {"$SHIFT_RIGHT", 2, 1035}, {"$INT_TO_BITS", 1, 1049},
+    {"$BITS_TO_INT", 1, 1050}, {"$IF", 3, 1015},
+    {"$NEXT_CL_NUM", 0, 1024}, {"$ATOMIC", 1, 1025},
+    {"$INT", 1, 1026},         {"$BITS", 1, 1048},
+    {"$VAR", 1, 1027},         {"$GROUND", 1, 1036},
+    {"$OUT", 1, 1029},         {"$FSUM", 2, 1037},
+    {"$FPROD", 2, 1038},       {"$FDIFF", 2, 1039},
+    {"$FDIV", 2, 1040},        {"$FEQ", 2, 1041},
+    {"$FNE", 2, 1042},         {"$FLT", 2, 1043},
+    {"$FLE", 2, 1044},         {"$FGT", 2, 1045},
+    {"$FGE", 2, 1046},         {"$COMMON_EXPRESSION", 3, 1047},
+    {"$RENAME", 2, 1051},      {"$UNIQUE_NUM", 0, 1052},
 };
 
 TEST_F(SymbolsTest, BuiltinsInOrderWithEvalCodes)
@@ -264,7 +279,8 @@ TEST_F(SymbolsTest, SkolemMark)
 
 TEST_F(SymbolsTest, MultipleArityWarningNeedsFlagAndActiveList)
 {
-    struct mode {
+    struct mode
+    {
         int check_arity;
         int active;
         bool warns;
@@ -360,8 +376,8 @@ TEST_F(SymbolsTest, ManySameNameSymbolsAgreeWithBucketWalk)
         CaptureStderr();
         int n = find_or_add_symbol("sy_many", arity);
         std::string err = GetCapturedStderr();
-        ASSERT_EQ(err, expect ? multiple_arity_warning("sy_many", expect->arity, "sy_many", arity)
-                              : "")
+        ASSERT_EQ(err,
+                  expect ? multiple_arity_warning("sy_many", expect->arity, "sy_many", arity) : "")
             << arity;
         EXPECT_EQ(symbol_arity(n), arity);
     }
@@ -375,11 +391,13 @@ TEST_F(SymbolsTest, ManySameNameSymbolsAgreeWithBucketWalk)
 
 TEST_F(SymbolsTest, DollarNames)
 {
-    const char *silent[] = {"$Quantified", "$QuantifiedX", "$ANSWER", "$Ans", "$ans_1",
-                            "$NUCLEUS",    "$BOTH",        "$LINK",   "$SATELLITE", "$FSUB",
-                            "$BSUB",       "$EQUIV",       "$Concs",  "$Hyps", "$c12",
-                            "$f3",         "$c-4",         "$f+0",    "$7",    "$-7",
-                            "$c99999999999999999999"};
+    const char *silent[] = {"$Quantified", "$QuantifiedX", "$ANSWER",
+                            "$Ans",        "$ans_1",       "$NUCLEUS",
+                            "$BOTH",       "$LINK",        "$SATELLITE",
+                            "$FSUB",       "$BSUB",        "$EQUIV",
+                            "$Concs",      "$Hyps",        "$c12",
+                            "$f3",         "$c-4",         "$f+0",
+                            "$7",          "$-7",          "$c99999999999999999999"};
     for (const char *name : silent) {
         SCOPED_TRACE(name);
         CaptureStderr();
@@ -387,8 +405,8 @@ TEST_F(SymbolsTest, DollarNames)
         EXPECT_EQ(GetCapturedStderr(), "");
         EXPECT_STREQ(symbol_name(n), name);
     }
-    const char *warned[] = {"$BAR", "$c", "$f", "$c1x", "$x12", "$NUCLEUSX", "$nucleus",
-                            "$1.5", "$+", "$hyps"};
+    const char *warned[] = {"$BAR",      "$c",       "$f",   "$c1x", "$x12",
+                            "$NUCLEUSX", "$nucleus", "$1.5", "$+",   "$hyps"};
     for (const char *name : warned) {
         SCOPED_TRACE(name);
         CaptureStderr();
@@ -452,8 +470,7 @@ TEST_F(SymbolsTest, PrintSymbolsWalksBuckets)
         for (const sym_ent *p = symbol_bucket(b); p; p = p->next) {
             EXPECT_EQ(p->sym_num % SYM_TAB_SIZE, b);
             expected += std::to_string(p->sym_num) + "  " + p->name + "/" +
-                        std::to_string(p->arity) + ", lex_val=" + std::to_string(p->lex_val) +
-                        "\n";
+                        std::to_string(p->arity) + ", lex_val=" + std::to_string(p->lex_val) + "\n";
         }
     EXPECT_EQ(out, expected);
     EXPECT_NE(out.find(std::to_string(n) + "  sy_printed/2, lex_val=5\n"), std::string::npos);

@@ -22,7 +22,8 @@ using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStderr;
 using testing::internal::GetCapturedStdout;
 
-class TermTest : public testing::Test {
+class TermTest : public testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -88,7 +89,8 @@ TEST_F(TermTest, NewNodesAreClear)
 TEST_F(TermTest, CopyIsIdenticalFreshAndClear)
 {
     term *a = nm("tm_a");
-    term *t = app("tm_f", {var(3, find_or_add_symbol("x", 0)), app("tm_g", {a, var(1)}), nm("tm_b")});
+    term *t =
+        app("tm_f", {var(3, find_or_add_symbol("x", 0)), app("tm_g", {a, var(1)}), nm("tm_b")});
     // Marks of a shared, indexed source must not carry over.
     t->contained_in = t;
     t->path_index_id = 42;
@@ -126,7 +128,8 @@ TEST_F(TermTest, Identity)
 {
     int xs = find_or_add_symbol("x", 0);
     int ys = find_or_add_symbol("y", 0);
-    struct {
+    struct
+    {
         term *t1, *t2;
         int identical;
     } cases[] = {
@@ -151,7 +154,8 @@ TEST_F(TermTest, Identity)
 
 TEST_F(TermTest, OccurrencesAndSymbols)
 {
-    struct {
+    struct
+    {
         term *s, *t;
         int occurs;
         int count;
@@ -165,7 +169,8 @@ TEST_F(TermTest, OccurrencesAndSymbols)
         // A match is counted once, not again inside itself.
         {app("tm_f", {var(0)}), app("tm_f", {var(0)}), 1, 1},
         {app("tm_g", {nm("tm_a"), nm("tm_a")}),
-         app("tm_g", {app("tm_g", {nm("tm_a"), nm("tm_a")}), app("tm_g", {nm("tm_a"), nm("tm_a")})}),
+         app("tm_g",
+             {app("tm_g", {nm("tm_a"), nm("tm_a")}), app("tm_g", {nm("tm_a"), nm("tm_a")})}),
          1, 2},
     };
     for (auto &c : cases) {
@@ -209,15 +214,16 @@ TEST_F(TermTest, VariablesAndGroundness)
 
 TEST_F(TermTest, VariableNameClasses)
 {
-    struct {
+    struct
+    {
         const char *name;
         int plain;
         int prolog;
     } cases[] = {
-        {"u", 1, 0},    {"v", 1, 0},   {"w", 1, 0},   {"x", 1, 0},   {"y", 1, 0},
-        {"z", 1, 0},    {"x1", 1, 0},  {"zeta", 1, 0}, {"a", 0, 0},  {"t", 0, 0},
-        {"X", 0, 1},    {"_", 0, 1},   {"_x", 0, 1},  {"Abc", 0, 1}, {"Z9", 0, 1},
-        {"", 0, 0},     {"1x", 0, 0},  {"$x", 0, 0},  {"'x'", 0, 0},
+        {"u", 1, 0}, {"v", 1, 0},  {"w", 1, 0},    {"x", 1, 0},   {"y", 1, 0},
+        {"z", 1, 0}, {"x1", 1, 0}, {"zeta", 1, 0}, {"a", 0, 0},   {"t", 0, 0},
+        {"X", 0, 1}, {"_", 0, 1},  {"_x", 0, 1},   {"Abc", 0, 1}, {"Z9", 0, 1},
+        {"", 0, 0},  {"1x", 0, 0}, {"$x", 0, 0},   {"'x'", 0, 0},
     };
     for (const auto &c : cases) {
         Flags[PROLOG_STYLE_VARIABLES].val = 0;
@@ -233,7 +239,8 @@ TEST_F(TermTest, AssignVarNumbersInFirstOccurrenceOrder)
     term *t = app("tm_f", {nm("y"), app("tm_g", {nm("x"), nm("y")}), app("x", {nm("tm_a")}),
                            nm("z"), nm("x")});
     ASSERT_EQ(assign_var_numbers(t), 1);
-    struct {
+    struct
+    {
         const term *node;
         unsigned char kind;
         int var_num;
@@ -315,7 +322,8 @@ TEST_F(TermTest, AtomKind)
 
 TEST_F(TermTest, ProperLists)
 {
-    struct {
+    struct
+    {
         term *t;
         int proper;
     } cases[] = {
@@ -350,7 +358,8 @@ TEST_F(TermTest, NestedSkolem)
     mark_as_skolem(find_or_add_symbol("tm_sk1", 1));
     mark_as_skolem(find_or_add_symbol("tm_sk2", 1));
     mark_as_skolem(find_or_add_symbol("tm_sk3", 2));
-    struct {
+    struct
+    {
         term *t;
         int nested;
     } cases[] = {

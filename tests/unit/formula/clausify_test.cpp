@@ -29,7 +29,8 @@ using formula_test::repeat;
 using formula_test::shapes_of;
 using formula_test::take_clauses;
 
-class Clausify : public ::testing::Test {
+class Clausify : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -62,13 +63,13 @@ TEST_F(Clausify, SkolemSymbolsOfARunInnerQuantifierFirst)
     expect_in_fresh_run(
         [] {
             std::string out;
-            for (const char *text : {"exists x p(x)", "all x exists y p(x,y)",
-                                     "exists x exists y q(x,y)", "all x all y exists z p(x,y,z)",
-                                     "exists x (p(x) & (all x q(x)))"})
+            for (const char *text :
+                 {"exists x p(x)", "all x exists y p(x,y)", "exists x exists y q(x,y)",
+                  "all x all y exists z p(x,y,z)", "exists x (p(x) & (all x q(x)))"})
                 out += clauses_of(text);
             for (const char *name : {"$c1", "$c2", "$c3", "$c4"})
-                out += std::string(name) + " skolem=" +
-                       std::to_string(is_skolem(find_or_add_symbol(name, 0))) + "\n";
+                out += std::string(name) +
+                       " skolem=" + std::to_string(is_skolem(find_or_add_symbol(name, 0))) + "\n";
             out += "$f1 skolem=" + std::to_string(is_skolem(find_or_add_symbol("$f1", 1))) + "\n";
             out += "$f2 skolem=" + std::to_string(is_skolem(find_or_add_symbol("$f2", 2))) + "\n";
             return out;
@@ -101,8 +102,7 @@ TEST_F(Clausify, QuantifiersRebindingANameGetFreshNames)
 
 TEST_F(Clausify, VariablesNamedLikeConstantsAreRenamed)
 {
-    expect_in_fresh_run([] { return clauses_and_shapes("all a p(a)"); },
-                        "0 [] p(x1).\np(#0)\n");
+    expect_in_fresh_run([] { return clauses_and_shapes("all a p(a)"); }, "0 [] p(x1).\np(#0)\n");
     // A fresh name skips every name some symbol already has (here the constant x1,
     // which draws the warning of its own).
     expect_in_fresh_run([] { return clauses_and_shapes("all x (p(x) & (all x q(x,x1)))"); },
@@ -120,7 +120,8 @@ TEST_F(Clausify, VariablesNamedLikeConstantsAreRenamed)
 
 TEST_F(Clausify, ConstantsNamedLikeVariablesAreWarnedAbout)
 {
-    struct {
+    struct
+    {
         const char *in;
         std::string warnings;
         std::string out;
@@ -131,8 +132,8 @@ TEST_F(Clausify, ConstantsNamedLikeVariablesAreWarnedAbout)
         {"p(x) & (all x q(x))", constant_warning("x", "p(x)&q(x)"),
          "0 [] p(x).\n0 [] q(x).\np(x)\nq(#0)\n"},
         // A propositional atom is looked at itself; a predicate symbol is not.
-        {"x | y(a) | p(f(z))", constant_warning("x", "x|y(a)|p(f(z))") +
-                                   constant_warning("z", "x|y(a)|p(f(z))"),
+        {"x | y(a) | p(f(z))",
+         constant_warning("x", "x|y(a)|p(f(z))") + constant_warning("z", "x|y(a)|p(f(z))"),
          "0 [] x|y(a)|p(f(z)).\nx | y(a) | p(f(z))\n"},
     };
     for (const auto &c : cases) {
@@ -146,7 +147,8 @@ TEST_F(Clausify, ConstantsNamedLikeVariablesAreWarnedAbout)
 
 TEST_F(Clausify, NegationNormalForm)
 {
-    struct {
+    struct
+    {
         const char *in;
         const char *out;
     } cases[] = {
@@ -169,7 +171,8 @@ TEST_F(Clausify, NegationNormalForm)
 
 TEST_F(Clausify, BiconditionalsAndDistributionOrder)
 {
-    struct {
+    struct
+    {
         const char *in;
         const char *out;
     } cases[] = {
@@ -189,7 +192,8 @@ TEST_F(Clausify, BiconditionalsAndDistributionOrder)
 
 TEST_F(Clausify, SimplifyFolSetAndClear)
 {
-    struct {
+    struct
+    {
         const char *in;
         const char *set;
         const char *clear;
@@ -216,14 +220,21 @@ TEST_F(Clausify, SimplifyFolSetAndClear)
 
 TEST_F(Clausify, Entailment)
 {
-    struct {
+    struct
+    {
         const char *a;
         const char *b;
         int result;
     } cases[] = {
-        {"p", "p | q", 1},         {"p | q", "p", 0},         {"p & q", "p", 1},
-        {"p", "p & q", 0},         {"p | q", "p | q | r", 1}, {"p & q & r", "q & p", 1},
-        {"p", "q", 0},             {"-p", "-p | q", 1},       {"-p", "p | q", 0},
+        {"p", "p | q", 1},
+        {"p | q", "p", 0},
+        {"p & q", "p", 1},
+        {"p", "p & q", 0},
+        {"p | q", "p | q | r", 1},
+        {"p & q & r", "q & p", 1},
+        {"p", "q", 0},
+        {"-p", "-p | q", 1},
+        {"-p", "p | q", 0},
         {"(p | q) & r", "p | q", 1},
     };
     for (const auto &c : cases) {
@@ -249,7 +260,8 @@ TEST_F(Clausify, Entailment)
 
 TEST_F(Clausify, SkolemizationErrorsLeaveTheNodeAlone)
 {
-    struct {
+    struct
+    {
         const char *in;
         const char *message;
     } cases[] = {
@@ -373,7 +385,8 @@ TEST_F(Clausify, DefinitionalNamingIsOffByDefault)
 
 TEST_F(Clausify, DefinitionalNamingOfConjunctionsInDisjunctions)
 {
-    struct {
+    struct
+    {
         std::string text;
         int limit;
         std::string clauses;
@@ -409,8 +422,8 @@ TEST_F(Clausify, DefinitionalNamingOfConjunctionsInDisjunctions)
 TEST_F(Clausify, DefinitionalNamingKeepsExponentialDistributionLinear)
 {
     // 2^30 and more clauses by distribution; with naming a few per pair, all freed again.
-    const pool_type pools[] = {POOL_FORMULA, POOL_TERM, POOL_REL, POOL_TERM_PTR, POOL_LITERAL,
-                               POOL_CLAUSE};
+    const pool_type pools[] = {POOL_FORMULA,  POOL_TERM,    POOL_REL,
+                               POOL_TERM_PTR, POOL_LITERAL, POOL_CLAUSE};
     long in_use[std::size(pools)];
     for (std::size_t i = 0; i < std::size(pools); i++)
         in_use[i] = pool_usage[pools[i]].gets - pool_usage[pools[i]].frees;
@@ -432,7 +445,8 @@ TEST_F(Clausify, DefinitionalNamingKeepsExponentialDistributionLinear)
 TEST_F(Clausify, DeepestFormulasOnAnOrdinaryStack)
 {
     // Items of up to 9999 characters; unit tests run on the normal 8 MB stack.
-    struct {
+    struct
+    {
         std::string text;
         int simplify;
         std::string shapes;
@@ -491,17 +505,21 @@ TEST_F(Clausify, FormulaHistoryKeepsTheFormulaAsAHiddenClause)
             out += hidden_clauses() ? "left\n" : "flushed\n";
             return out;
         },
-        "0 [clausify," + id1 + "] p.\n"
-        "0 [clausify," + id1 + "] q.\n"
-        "0 [clausify," + id2 + "] r(x).\n" +
-            id2 + " [] all x r(x).\n" + id1 + " [] p&q.\n"
+        "0 [clausify," + id1 +
+            "] p.\n"
+            "0 [clausify," +
+            id1 +
+            "] q.\n"
+            "0 [clausify," +
+            id2 + "] r(x).\n" + id2 + " [] all x r(x).\n" + id1 +
+            " [] p&q.\n"
             "flushed\n");
 }
 
 TEST_F(Clausify, EverythingConsumedIsFreed)
 {
-    const pool_type pools[] = {POOL_FORMULA, POOL_FORMULA_PTR, POOL_TERM, POOL_REL,
-                               POOL_TERM_PTR, POOL_INT_PTR, POOL_LITERAL, POOL_CLAUSE, POOL_LIST};
+    const pool_type pools[] = {POOL_FORMULA, POOL_FORMULA_PTR, POOL_TERM,   POOL_REL, POOL_TERM_PTR,
+                               POOL_INT_PTR, POOL_LITERAL,     POOL_CLAUSE, POOL_LIST};
     long in_use[std::size(pools)];
     for (std::size_t i = 0; i < std::size(pools); i++)
         in_use[i] = pool_usage[pools[i]].gets - pool_usage[pools[i]].frees;

@@ -19,7 +19,8 @@ using formula_test::printed;
 using formula_test::read_text;
 using formula_test::repeat;
 
-class Formula : public ::testing::Test {
+class Formula : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -95,7 +96,8 @@ TEST_F(Formula, QuantifierPrefixBecomesAChainOverTheBody)
 
 TEST_F(Formula, PrintsBackInOperatorSyntax)
 {
-    struct {
+    struct
+    {
         const char *in;
         const char *out;
     } cases[] = {
@@ -252,16 +254,17 @@ TEST_F(Formula, FlattenAbsorbsSameTypeChildrenAtAnyDepth)
 
 TEST_F(Formula, IdenticalFormulas)
 {
-    struct {
+    struct
+    {
         const char *a;
         const char *b;
         int same;
     } cases[] = {
-        {"p(a) & q", "p(a) & q", 1},   {"p(a) & q", "q & p(a)", 0},
-        {"p & q", "p & q & r", 0},     {"p & q", "p | q", 0},
+        {"p(a) & q", "p(a) & q", 1},     {"p(a) & q", "q & p(a)", 0},
+        {"p & q", "p & q & r", 0},       {"p & q", "p | q", 0},
         {"all x p(x)", "all x p(x)", 1}, {"all x p(x)", "exists x p(x)", 0},
         {"all x p(x)", "all y p(x)", 0}, {"-p(a)", "-p(b)", 0},
-        {"p <-> q", "p <-> q", 1},     {"p -> q", "q -> p", 0},
+        {"p <-> q", "p <-> q", 1},       {"p -> q", "q -> p", 0},
     };
     for (const auto &c : cases) {
         formula *a = read_text(c.a);
@@ -294,10 +297,11 @@ TEST_F(Formula, DeepestItemsConvertAndPrintOnAnOrdinaryStack)
     // Items of up to 9999 characters, nested as deeply as that allows. A flattened
     // conjunction and a merged quantifier chain print with more items than an item
     // may hold, so those are compared as text; the others are read back.
-    struct {
+    struct
+    {
         std::string text;
-        int nots;   // NOT nodes above the first other node
-        int quants; // QUANT nodes below those
+        int nots;          // NOT nodes above the first other node
+        int quants;        // QUANT nodes below those
         std::string print; // the expected printout, or empty to read it back
     } cases[] = {
         {repeat("-(", 3332) + "p" + repeat(")", 3332), 3332, 0, ""},

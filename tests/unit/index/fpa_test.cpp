@@ -234,7 +234,8 @@ bool may_qualify(const term *q, const term *s, int depth, int kind)
 }
 
 // Real unification of q (side 0) with s (side 1), variables of the sides apart.
-struct ref_unifier {
+struct ref_unifier
+{
     std::map<std::pair<int, int>, std::pair<const term *, int>> bound;
 
     void deref(const term *&t, int &side) const
@@ -341,7 +342,8 @@ const char *kind_name(int kind)
 }
 
 // Each test has its own table; terms it stores are removed and freed at the end.
-class FpaTest : public ::testing::Test {
+class FpaTest : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -521,7 +523,8 @@ TEST_F(FpaTest, StoredVariableQualifiesForUnifyAndGeneralizationsOnly)
 {
     term *v = store("x");
     term *fv = store("f(y, b)");
-    struct row {
+    struct row
+    {
         const char *query;
         int kind;
         std::vector<term *> want;
@@ -766,7 +769,8 @@ TEST_F(FpaTest, DeepAndWideTerms)
 
 // ---- random terms against the plain scan
 
-struct random_terms {
+struct random_terms
+{
     std::mt19937 rng;
     std::vector<int> names, unary, binary;
 
@@ -930,9 +934,8 @@ TEST_F(FpaTest, LanedListsMatchThePlainScan)
                     for (term *s : stored)
                         if (may_qualify(q, s, depth, kind))
                             want.push_back(s);
-                    std::sort(want.begin(), want.end(), [](term *x, term *y) {
-                        return x->path_index_id > y->path_index_id;
-                    });
+                    std::sort(want.begin(), want.end(),
+                              [](term *x, term *y) { return x->path_index_id > y->path_index_id; });
                     EXPECT_EQ(got, want) << term_text(q) << " " << kind_name(kind);
                     answers.push_back(got);
                     // The estimate bounds the candidates.

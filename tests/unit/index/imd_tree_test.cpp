@@ -48,7 +48,8 @@ std::string printed_clause(const clause *c)
 }
 
 // A tree of its own with demodulator clauses built by hand; everything is given back.
-class ImdTreeTest : public testing::Test {
+class ImdTreeTest : public testing::Test
+{
   protected:
     imd_tree *root = nullptr;
     context *ctx = nullptr;
@@ -118,10 +119,7 @@ class ImdTreeTest : public testing::Test {
         EXPECT_EQ(imd_tree_check(root, stderr), 0) << "after adding " << c->id;
         return c;
     }
-    clause *add(const char *text, int kind = POS_EQUALITY)
-    {
-        return add(demod(text, kind));
-    }
+    clause *add(const char *text, int kind = POS_EQUALITY) { return add(demod(text, kind)); }
     void remove(clause *c)
     {
         imd_delete(c, root);
@@ -489,7 +487,8 @@ TEST_F(ImdTreeTest, DeepLeftSidesMatchPastTheRoomInPlace)
 
 // --- Random comparison with the scan ---
 
-struct signature {
+struct signature
+{
     unsigned short f, g, a, b, c;
 };
 

@@ -29,7 +29,8 @@ long in_use(pool_type p)
 }
 
 // One retrieved atom with the bindings of variables 0..7 as text ("" when unbound).
-struct hit {
+struct hit
+{
     const term *atom;
     std::vector<std::string> bindings;
     bool operator==(const hit &o) const = default;
@@ -58,7 +59,8 @@ std::ostream &operator<<(std::ostream &os, const hit &h)
 }
 
 // A tree of its own, with the atoms stored in it; everything is given back at the end.
-class IsTreeTest : public testing::Test {
+class IsTreeTest : public testing::Test
+{
   protected:
     is_tree *root = nullptr;
     context *ctx = nullptr;
@@ -132,10 +134,7 @@ class IsTreeTest : public testing::Test {
         EXPECT_EQ(in_use(POOL_FSUB_POS), fsub_before);
         return hits;
     }
-    std::vector<hit> retrieve(const char *query)
-    {
-        return retrieve(parse(query));
-    }
+    std::vector<hit> retrieve(const char *query) { return retrieve(parse(query)); }
 };
 
 // --- The plain scan: what the tree must find, in the order it must find it. ---
@@ -177,7 +176,8 @@ void reading(const term *t, std::vector<std::pair<int, int>> *out)
 
 std::vector<hit> scan(const std::vector<term *> &stored, const term *query)
 {
-    struct found {
+    struct found
+    {
         std::vector<std::pair<int, int>> key;
         int age; // insertion index
         hit h;
@@ -508,7 +508,8 @@ TEST_F(IsTreeTest, DeeplyNestedAtoms)
 
 // --- Random comparison with the scan ---
 
-struct signature {
+struct signature
+{
     unsigned short P, Q, R, f, g, a, b, c;
 };
 

@@ -20,7 +20,9 @@ namespace {
 
 using namespace subsume_test;
 
-class FactorTest : public indexed_clauses {};
+class FactorTest : public indexed_clauses
+{
+};
 
 int position_of(const clause *c, const literal *l)
 {
@@ -41,11 +43,13 @@ std::string renumbered_body(clause *f)
 
 TEST_F(FactorTest, FactorsComeInPairOrder)
 {
-    struct step {
+    struct step
+    {
         const char *factor;
         int l1, l2; // cursor positions (from 0) after the step
     };
-    struct row {
+    struct row
+    {
         const char *text;
         std::vector<step> steps;
     };
@@ -125,7 +129,8 @@ TEST_F(FactorTest, FactorKeepsLiteralTypesAndOrientationOfKeptLiterals)
 
 TEST_F(FactorTest, SimplificationReplacesClauseBySubsumingFactors)
 {
-    struct row {
+    struct row
+    {
         const char *text;
         int count;
         const char *result;

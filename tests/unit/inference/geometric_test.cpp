@@ -25,7 +25,8 @@ void catch_conclusion(clause *c)
     caught->push_back(c);
 }
 
-class GeometricTest : public indexed_clauses {
+class GeometricTest : public indexed_clauses
+{
   protected:
     std::vector<clause *> out;
     void (*saved_sink)(clause *) = nullptr;
@@ -79,7 +80,8 @@ TEST_F(GeometricTest, EveryUnifyingPositionInPreOrder)
 
 TEST_F(GeometricTest, DeeperPositionsAndNothingForOtherClauses)
 {
-    struct row {
+    struct row
+    {
         const char *text;
         std::vector<std::string> conclusions;
     };
@@ -127,7 +129,8 @@ TEST_F(GeometricTest, PositionsOfAnyDepthAreWalked)
 
 TEST_F(GeometricTest, RewriteReplacesIdenticalPairsByFreshVariables)
 {
-    struct row {
+    struct row
+    {
         const char *text;
         int changed;
         const char *result; // not renumbered

@@ -74,7 +74,8 @@ class LinkTag : public ::testing::Test
     void TearDown() override { option_defaults(); }
 };
 
-struct tag_case {
+struct tag_case
+{
     const char *tag;
     int target_all;
     int role;
@@ -116,17 +117,36 @@ TEST_F(LinkTag, RolesTargetsAndErrors)
          "ERROR, list member has bad literal number: 4294967298\n"
          "ERROR, list member has bad literal number: 99999999999999999999\n",
          {"p(x)", "q(x)", "*r(x)"}},
-        {"$LINK([4])", 1, LINK, 1, "ERROR, list member has bad literal number: 4\n",
+        {"$LINK([4])",
+         1,
+         LINK,
+         1,
+         "ERROR, list member has bad literal number: 4\n",
          {"*p(x)", "*q(x)", "*r(x)"}},
         // Not a list: one error, the tag literal stays.
-        {"$NUCLEUS(a)", 0, NUCLEUS, 1, "ERROR, argument of link tag is not a list: $NUCLEUS(a)\n",
+        {"$NUCLEUS(a)",
+         0,
+         NUCLEUS,
+         1,
+         "ERROR, argument of link tag is not a list: $NUCLEUS(a)\n",
          {"$NUCLEUS(a)", "p(x)", "q(x)", "r(x)"}},
-        {"$BOTH([1|x])", 1, BOTH, 1, "ERROR, argument of link tag is not a list: $BOTH([1|x])\n",
+        {"$BOTH([1|x])",
+         1,
+         BOTH,
+         1,
+         "ERROR, argument of link tag is not a list: $BOTH([1|x])\n",
          {"*$BOTH([1|x])", "*p(x)", "*q(x)", "*r(x)"}},
-        {"$LINK([1], [2])", 0, LINK, 1,
+        {"$LINK([1], [2])",
+         0,
+         LINK,
+         1,
          "ERROR, argument of link tag is not a list: $LINK([1],[2])\n",
          {"$LINK([1],[2])", "p(x)", "q(x)", "r(x)"}},
-        {"$SATELLITE", 0, SATELLITE, 1, "ERROR, argument of link tag is not a list: $SATELLITE\n",
+        {"$SATELLITE",
+         0,
+         SATELLITE,
+         1,
+         "ERROR, argument of link tag is not a list: $SATELLITE\n",
          {"$SATELLITE", "p(x)", "q(x)", "r(x)"}},
     };
     for (const auto &tc : cases) {

@@ -40,7 +40,8 @@ using clause_test::saved_state;
 using clause_test::set_flag;
 
 // What the sink received, and whether the rule's clock was stopped meanwhile.
-struct caught {
+struct caught
+{
     clause *c;
     bool clock_running;
 };
@@ -75,7 +76,8 @@ term *test_eval(term *t)
     return r;
 }
 
-class ResolveTest : public testing::Test {
+class ResolveTest : public testing::Test
+{
   protected:
     saved_state state;
     std::vector<clause *> in_usable;
@@ -184,7 +186,8 @@ std::string id(const clause *c)
 
 TEST_F(ResolveTest, BinaryResolventAndHistories)
 {
-    struct row {
+    struct row
+    {
         int detailed;
         const char *history; // with G and U for the ids
     };
@@ -241,7 +244,7 @@ TEST_F(ResolveTest, BinaryPartnersInRetrievalOrderNewestFirst)
     clause *u2 = usable_clause("-P(b).");
     clause *u3 = usable_clause("-P(f(z)) | R(z).");
     clause *u4 = usable_clause("-P(c).");
-    usable_clause("-Q(f(a)).");      // other predicate
+    usable_clause("-Q(f(a))."); // other predicate
     clause *g = usable_clause("P(x) | -R(b).");
     snapshot();
     resolve_binary(g);
@@ -283,7 +286,8 @@ TEST_F(ResolveTest, BinaryHeatUnderHotInference)
 
 TEST_F(ResolveTest, ProgramSynthesisMergesAnswers)
 {
-    struct row {
+    struct row
+    {
         const char *partner;
         const char *given;
         const char *body; // expected resolvent body, or with merging off
@@ -326,8 +330,8 @@ TEST_F(ResolveTest, HyperGivenAsNucleus)
     long gen = stats[GENERATED_COUNT];
     long hyp = stats[HYPER_RES_GENERATED];
     resolve_hyper(n);
-    EXPECT_EQ(texts(), std::vector<std::string>{"0 [hyper," + id(n) + "," + id(s1) + "," +
-                                                id(s2) + "] R(a).\n"});
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [hyper," + id(n) + "," + id(s1) + "," + id(s2) +
+                                                "] R(a).\n"});
     EXPECT_EQ(stats[GENERATED_COUNT], gen + 1);
     EXPECT_EQ(stats[HYPER_RES_GENERATED], hyp + 1);
     ASSERT_EQ(out.size(), 1u);
@@ -339,7 +343,8 @@ TEST_F(ResolveTest, HyperGivenAsNucleus)
 
 TEST_F(ResolveTest, HyperGivenAsSatelliteAndOrderHistory)
 {
-    struct row {
+    struct row
+    {
         int given_index; // which of the satellites is the given clause
         int order_history;
         int proof_object;
@@ -425,8 +430,8 @@ TEST_F(ResolveTest, HyperLaterNodesSeeEarlierBindings)
     clause *n = usable_clause("-P(x) | -Q(x,y) | W(x,y).");
     snapshot();
     resolve_hyper(n);
-    EXPECT_EQ(texts(), std::vector<std::string>{"0 [hyper," + id(n) + "," + id(pb) + "," +
-                                                id(qb) + "] W(b,x)|R(x).\n"});
+    EXPECT_EQ(texts(), std::vector<std::string>{"0 [hyper," + id(n) + "," + id(pb) + "," + id(qb) +
+                                                "] W(b,x)|R(x).\n"});
     expect_pools_balanced();
 }
 
@@ -450,14 +455,17 @@ TEST_F(ResolveTest, OrderHyperSatelliteLiteral)
     int sq = find_or_add_symbol("Qmx", 1);
     int old_p = symbol_entry(sp)->lex_val;
     int old_q = symbol_entry(sq)->lex_val;
-    struct row {
+    struct row
+    {
         int order_hyper;
         int lex_p, lex_q;
         bool through_p, through_q; // which literal of the satellite may clash
     };
     const row rows[] = {
-        {0, 10, 20, true, true}, {1, 10, 20, false, true},
-        {1, 20, 10, true, false}, {1, 15, 15, true, true},
+        {0, 10, 20, true, true},
+        {1, 10, 20, false, true},
+        {1, 20, 10, true, false},
+        {1, 15, 15, true, true},
     };
     for (const row &r : rows) {
         set_flag(ORDER_HYPER, r.order_hyper);
@@ -501,13 +509,14 @@ TEST_F(ResolveTest, SatelliteLiteralMaximal)
     symbol_entry(sp)->lex_val = 10;
     symbol_entry(sq)->lex_val = 20;
     ans->lex_val = 100;
-    struct row {
+    struct row
+    {
         const char *text;
         int literal; // from 0
         int want;
     };
     const row rows[] = {
-        {"Pml(a) | Qml(a).", 0, 0},  {"Pml(a) | Qml(a).", 1, 1},
+        {"Pml(a) | Qml(a).", 0, 0},   {"Pml(a) | Qml(a).", 1, 1},
         {"-Pml(a) | Qml(a).", 0, 0}, // a positive literal beats any negative one
         {"-Qml(a) | Pml(a).", 1, 1}, // a negative literal never beats a positive one
         {"-Pml(a) | -Qml(a).", 0, 0}, {"-Pml(a) | -Qml(a).", 1, 1},
@@ -528,7 +537,8 @@ TEST_F(ResolveTest, SatelliteLiteralMaximal)
 TEST_F(ResolveTest, HyperEvaluableNucleusLiteral)
 {
     imd_condition_normal_form = test_eval;
-    struct row {
+    struct row
+    {
         const char *nucleus;
         const char *satellite;
         bool resolves;
@@ -606,8 +616,8 @@ TEST_F(ResolveTest, NegHyperEvaluableWantsFalse)
     clause *s = usable_clause("-P(5).");
     clause *n = usable_clause("P(x) | $LT(x,3) | -R(x).");
     resolve_neg_hyper(n);
-    EXPECT_EQ(texts(), std::vector<std::string>{"0 [neg_hyper," + id(n) + "," + id(s) +
-                                                ",eval] -R(5).\n"});
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"0 [neg_hyper," + id(n) + "," + id(s) + ",eval] -R(5).\n"});
 }
 
 TEST_F(ResolveTest, NothingWithoutRealLiterals)
@@ -767,7 +777,8 @@ std::vector<std::string> scan_binary(clause *g)
 
 // Hyper by plain scan: nodes are the negative real literals of the nucleus other
 // than skip, satellites every unifying positive clause literal, newest first.
-struct scan_clash {
+struct scan_clash
+{
     const clause *nucleus;
     context *nuc_ctx;
     std::vector<const literal *> nodes;

@@ -45,7 +45,8 @@ term *build(const char *s, int *pos)
         (*pos)++;
     }
     t->kind = args.empty() ? NAME : COMPLEX;
-    t->sym_num = static_cast<unsigned short>(find_or_add_symbol(name.c_str(), static_cast<int>(args.size())));
+    t->sym_num = static_cast<unsigned short>(
+        find_or_add_symbol(name.c_str(), static_cast<int>(args.size())));
     rel **link = &t->first_arg;
     for (term *a : args) {
         rel *r = new_rel();
@@ -64,7 +65,10 @@ term *T(const char *s)
     return t;
 }
 
-term *T(const std::string &s) { return T(s.c_str()); }
+term *T(const std::string &s)
+{
+    return T(s.c_str());
+}
 
 // Everything a printing function writes to a stream, as a string.
 template <typename F> std::string capture(F f)
@@ -99,7 +103,8 @@ void test_op(const char *name, int arity, int type, int prec)
     e->op_prec = prec;
 }
 
-class TermPrint : public ::testing::Test {
+class TermPrint : public ::testing::Test
+{
   protected:
     static void SetUpTestSuite()
     {
@@ -121,7 +126,8 @@ class TermPrint : public ::testing::Test {
     void TearDown() override { option_defaults(); }
 };
 
-struct print_case {
+struct print_case
+{
     const char *prefix; // the term in prefix notation
     const char *expect; // what print_term writes
     bool reread = true; // reading the output back gives the same term
@@ -155,13 +161,13 @@ void check_cases(const std::vector<print_case> &cases)
         term *t = T(c.prefix);
         std::string out = printed(t);
         EXPECT_EQ(out, c.expect) << "term " << c.prefix;
-        EXPECT_EQ(printed_length(t), static_cast<int>(std::strlen(c.expect))) << "term " << c.prefix;
+        EXPECT_EQ(printed_length(t), static_cast<int>(std::strlen(c.expect)))
+            << "term " << c.prefix;
         if (c.reread) {
             term *back = reread(out);
             if (back) {
-                EXPECT_TRUE(terms_identical(t, back)) << out << " reads back as " << [back] {
-                    return capture([back](std::FILE *fp) { display_term(fp, back); });
-                }();
+                EXPECT_TRUE(terms_identical(t, back)) << out << " reads back as " <<
+                    [back] { return capture([back](std::FILE *fp) { display_term(fp, back); }); }();
                 zap_term(back);
             }
         }
@@ -176,9 +182,9 @@ TEST_F(TermPrint, InfixPrecedenceAndAssociativity)
         {"mod(a,b)", "a mod b"},
         {"=(=(a,b),c)", "(a=b)=c"},
         {"=(a,=(b,c))", "a= (b=c)"}, // a parenthesis is not one of the kinds that skip the space
-        {"+(a,+(b,c))", "a+b+c"},     // xfy: the right side may have the same precedence
+        {"+(a,+(b,c))", "a+b+c"},    // xfy: the right side may have the same precedence
         {"+(+(a,b),c)", "(a+b)+c"},
-        {"-(-(a,b),c)", "(a-b)-c"},   // xfx on both sides
+        {"-(-(a,b),c)", "(a-b)-c"}, // xfx on both sides
         {"-(a,-(b,c))", "a- (b-c)"},
         {"<<(<<(a,b),c)", "a<<b<<c"}, // yfx: the left side may have the same precedence
         {"<<(a,<<(b,c))", "a<< (b<<c)"},
@@ -201,14 +207,14 @@ TEST_F(TermPrint, PrefixAndPostfixSpacing)
     check_cases({
         {"+(a,-(b))", "a+ -b"},
         {"-(+(a,b))", "-(a+b)"},
-        {"-(-(a))", "-(-a)"},            // fx: an argument of the same precedence is wrapped
+        {"-(-(a))", "-(-a)"}, // fx: an argument of the same precedence is wrapped
         {"-(mod(a,b))", "-a mod b"},
         {"f(-(a),-(b))", "f(-a,-b)"},
-        {"^^(^^(a))", "^^ ^^a"},         // fy chains, the two names kept apart
+        {"^^(^^(a))", "^^ ^^a"}, // fy chains, the two names kept apart
         {"^^($cons(a,$nil))", "^^[a]"},
-        {"neg(a)", " neg a"},            // alphanumeric operators always get both spaces
+        {"neg(a)", " neg a"}, // alphanumeric operators always get both spaces
         {"f(neg(a))", "f( neg a)"},
-        {"!(a)", "a! "},                 // postfix: always a space after
+        {"!(a)", "a! "}, // postfix: always a space after
         {"!(++)", "++ ! "},
         {"!(+(a,b))", "(a+b)! "},
         {"+(a,!(b))", "a+b! "},
@@ -282,20 +288,23 @@ TEST_F(TermPrint, DisplayTerms)
 TEST_F(TermPrint, NullTerm)
 {
     EXPECT_EQ(printed(nullptr), "<write_term gets NULL pointer>");
-    EXPECT_EQ(printed_length(nullptr), static_cast<int>(std::strlen("<write_term gets NULL pointer>")));
+    EXPECT_EQ(printed_length(nullptr),
+              static_cast<int>(std::strlen("<write_term gets NULL pointer>")));
 }
 
 TEST_F(TermPrint, GeneratedVariableNames)
 {
-    struct var_case {
+    struct var_case
+    {
         int num;
         const char *plain;
         const char *prolog;
     };
     const var_case cases[] = {
-        {0, "x", "A"},   {1, "y", "B"},   {2, "z", "C"},    {3, "u", "D"},   {4, "v", "E"},
-        {5, "w", "F"},   {6, "v6", "G"},  {25, "v25", "Z"}, {26, "v26", "A1"},
-        {27, "v27", "B1"}, {52, "v52", "A2"}, {63, "v63", "L2"}, {4161, "v4161", "B160"},
+        {0, "x", "A"},           {1, "y", "B"},     {2, "z", "C"},     {3, "u", "D"},
+        {4, "v", "E"},           {5, "w", "F"},     {6, "v6", "G"},    {25, "v25", "Z"},
+        {26, "v26", "A1"},       {27, "v27", "B1"}, {52, "v52", "A2"}, {63, "v63", "L2"},
+        {4161, "v4161", "B160"},
     };
     for (const var_case &c : cases) {
         term *v = new_term();
@@ -358,7 +367,8 @@ TEST_F(TermPrint, PrintVariantsAddNewlineOrPeriod)
 
 TEST_F(TermPrint, WriteTermReportsLastKind)
 {
-    struct kind_case {
+    struct kind_case
+    {
         const char *prefix;
         int expect;
     };
@@ -523,13 +533,14 @@ TEST_F(TermPrint, PrintedLengthOfExponentiallySharedTermIsCheap)
 TEST_F(TermPrint, DeeplyNestedTerms)
 {
     constexpr int DEPTH = 5000;
-    struct deep_case {
+    struct deep_case
+    {
         std::string open, leaf, close, expect_open, expect_close;
     };
     const deep_case cases[] = {
         {"f(", "a", ")", "f(", ")"},
-        {"-(", "a", ")", "-(", ")"},                         // each level wrapped: fx
-        {"+(a,", "b", ")", "a+", ""},                        // xfy chain, no parentheses
+        {"-(", "a", ")", "-(", ")"},  // each level wrapped: fx
+        {"+(a,", "b", ")", "a+", ""}, // xfy chain, no parentheses
         {"$cons(", "$nil", ",$nil)", "[", "]"},
         {"$Quantified(all,#0,", "p", ")", "all x (", ")"},
     };

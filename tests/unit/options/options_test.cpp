@@ -47,7 +47,8 @@ term *complex_term(const char *name, std::initializer_list<term *> args)
 {
     term *t = new_term();
     t->kind = COMPLEX;
-    t->sym_num = static_cast<unsigned short>(find_or_add_symbol(name, static_cast<int>(args.size())));
+    t->sym_num =
+        static_cast<unsigned short>(find_or_add_symbol(name, static_cast<int>(args.size())));
     rel *last = nullptr;
     for (term *a : args) {
         rel *r = new_rel();
@@ -70,7 +71,8 @@ term *command(const char *name, std::initializer_list<const char *> args)
         return name_term(name);
     term *t = new_term();
     t->kind = COMPLEX;
-    t->sym_num = static_cast<unsigned short>(find_or_add_symbol(name, static_cast<int>(args.size())));
+    t->sym_num =
+        static_cast<unsigned short>(find_or_add_symbol(name, static_cast<int>(args.size())));
     rel *last = nullptr;
     for (const char *a : args) {
         rel *r = new_rel();
@@ -85,7 +87,8 @@ term *command(const char *name, std::initializer_list<const char *> args)
     return t;
 }
 
-struct option_values {
+struct option_values
+{
     std::vector<int> flags;
     std::vector<int> parms;
     bool operator==(const option_values &o) const { return flags == o.flags && parms == o.parms; }
@@ -101,7 +104,8 @@ option_values snapshot()
     return v;
 }
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public ::testing::Test
+{
   protected:
     static void SetUpTestSuite()
     {
@@ -190,12 +194,15 @@ TEST_F(OptionsTest, FlagAlreadyHasValueWarnsWithoutCounting)
 
 TEST_F(OptionsTest, RejectedFlagCommandsCountAndChangeNothing)
 {
-    struct bad_case {
+    struct bad_case
+    {
         std::function<term *()> build;
         const char *out;
     };
     const bad_case cases[] = {
-        {[] { return command("set", {"binary_res", "hyper_res"}); },
+        {[] {
+             return command("set", {"binary_res", "hyper_res"});
+         },
          "ERROR: set(binary_res,hyper_res) must have one simple argument.\n"},
         {[] { return command("clear", {}); }, "ERROR: clear must have one simple argument.\n"},
         {[] { return complex_term("set", {complex_term("f", {name_term("a")})}); },
@@ -234,7 +241,8 @@ TEST_F(OptionsTest, RejectedFlagCommandsCountAndChangeNothing)
 
 TEST_F(OptionsTest, ObsoleteNamesGetANoteOnStandardError)
 {
-    struct note_case {
+    struct note_case
+    {
         const char *cmd;
         const char *name;
         const char *out;
@@ -253,9 +261,8 @@ TEST_F(OptionsTest, ObsoleteNamesGetANoteOnStandardError)
         term *t = command(c.cmd, {c.name});
         int r = -2;
         testing::internal::CaptureStderr();
-        std::string out = captured([&](std::FILE *fp) {
-            r = flag_command(fp, t, std::strcmp(c.cmd, "set") == 0);
-        });
+        std::string out = captured(
+            [&](std::FILE *fp) { r = flag_command(fp, t, std::strcmp(c.cmd, "set") == 0); });
         std::string err = testing::internal::GetCapturedStderr();
         zap_term(t);
         EXPECT_EQ(r, -1);
@@ -295,7 +302,8 @@ TEST_F(OptionsTest, BellFlagDrivesAlertChar)
 
 TEST_F(OptionsTest, AssignChecksIntegersAndRanges)
 {
-    struct assign_case {
+    struct assign_case
+    {
         const char *name;
         const char *value;
         const char *tail; // after "ERROR: assign(name,value)" or "WARNING: ..."; "" when stored
@@ -354,18 +362,27 @@ TEST_F(OptionsTest, AssignChecksIntegersAndRanges)
 
 TEST_F(OptionsTest, RejectedAssignShapesCountAndChangeNothing)
 {
-    struct bad_case {
+    struct bad_case
+    {
         std::function<term *()> build;
         const char *out;
     };
     const bad_case cases[] = {
         {[] { return command("assign", {"max_mem"}); },
          "ERROR: assign(max_mem) must have two simple arguments.\n"},
-        {[] { return command("assign", {"max_mem", "1", "2"}); },
+        {[] {
+             return command("assign", {"max_mem", "1", "2"});
+         },
          "ERROR: assign(max_mem,1,2) must have two simple arguments.\n"},
-        {[] { return complex_term("assign", {name_term("max_mem"), complex_term("f", {name_term("1")})}); },
+        {[] {
+             return complex_term("assign",
+                                 {name_term("max_mem"), complex_term("f", {name_term("1")})});
+         },
          "ERROR: assign(max_mem,f(1)) must have two simple arguments.\n"},
-        {[] { return complex_term("assign", {complex_term("g", {name_term("max_mem")}), name_term("1")}); },
+        {[] {
+             return complex_term("assign",
+                                 {complex_term("g", {name_term("max_mem")}), name_term("1")});
+         },
          "ERROR: assign(g(max_mem),1) must have two simple arguments.\n"},
         {[] {
              term *v = new_term();
@@ -373,10 +390,14 @@ TEST_F(OptionsTest, RejectedAssignShapesCountAndChangeNothing)
              return complex_term("assign", {v, name_term("3")});
          },
          "ERROR: assign(x,3) parameter name not found.\n"},
-        {[] { return command("assign", {"no_such_parm", "3"}); },
+        {[] {
+             return command("assign", {"no_such_parm", "3"});
+         },
          "ERROR: assign(no_such_parm,3) parameter name not found.\n"},
         // A flag name is not a parameter name.
-        {[] { return command("assign", {"binary_res", "1"}); },
+        {[] {
+             return command("assign", {"binary_res", "1"});
+         },
          "ERROR: assign(binary_res,1) parameter name not found.\n"},
     };
     Flags[CHECK_ARITY].val = 0; // odd arities on purpose; no notes about them
@@ -399,9 +420,8 @@ TEST_F(OptionsTest, RejectedAssignShapesCountAndChangeNothing)
 
 TEST_F(OptionsTest, BinaryResDependentsInOrder)
 {
-    EXPECT_EQ(flag_with_dependents("binary_res", 1),
-              "   dependent: set(factor).\n"
-              "   dependent: set(unit_deletion).\n");
+    EXPECT_EQ(flag_with_dependents("binary_res", 1), "   dependent: set(factor).\n"
+                                                     "   dependent: set(unit_deletion).\n");
     EXPECT_EQ(flag(FACTOR), 1);
     EXPECT_EQ(flag(UNIT_DELETION), 1);
     // Clearing it applies nothing and undoes nothing.
@@ -420,22 +440,21 @@ TEST_F(OptionsTest, BinaryResDependentsInOrder)
 
 TEST_F(OptionsTest, KnuthBendixDependentsInOrder)
 {
-    EXPECT_EQ(flag_with_dependents("knuth_bendix", 1),
-              "   dependent: set(para_from).\n"
-              "   dependent: set(para_into).\n"
-              "   dependent: clear(para_from_right).\n"
-              "   dependent: clear(para_into_right).\n"
-              "   dependent: set(para_from_vars).\n"
-              "   dependent: set(eq_units_both_ways).\n"
-              "   dependent: set(dynamic_demod_all).\n"
-              "   dependent: set(dynamic_demod).\n"
-              "   dependent: set(order_eq).\n"
-              "   dependent: set(back_demod).\n"
-              "   dependent: set(process_input).\n"
-              "   dependent: set(lrpo).\n");
-    for (int f : {PARA_FROM, PARA_INTO, PARA_FROM_LEFT, PARA_INTO_LEFT, PARA_FROM_VARS,
-                  EQ_UNITS_BOTH_WAYS, DYNAMIC_DEMOD_ALL, DYNAMIC_DEMOD, ORDER_EQ, BACK_DEMOD,
-                  PROCESS_INPUT, LRPO})
+    EXPECT_EQ(flag_with_dependents("knuth_bendix", 1), "   dependent: set(para_from).\n"
+                                                       "   dependent: set(para_into).\n"
+                                                       "   dependent: clear(para_from_right).\n"
+                                                       "   dependent: clear(para_into_right).\n"
+                                                       "   dependent: set(para_from_vars).\n"
+                                                       "   dependent: set(eq_units_both_ways).\n"
+                                                       "   dependent: set(dynamic_demod_all).\n"
+                                                       "   dependent: set(dynamic_demod).\n"
+                                                       "   dependent: set(order_eq).\n"
+                                                       "   dependent: set(back_demod).\n"
+                                                       "   dependent: set(process_input).\n"
+                                                       "   dependent: set(lrpo).\n");
+    for (int f :
+         {PARA_FROM, PARA_INTO, PARA_FROM_LEFT, PARA_INTO_LEFT, PARA_FROM_VARS, EQ_UNITS_BOTH_WAYS,
+          DYNAMIC_DEMOD_ALL, DYNAMIC_DEMOD, ORDER_EQ, BACK_DEMOD, PROCESS_INPUT, LRPO})
         EXPECT_EQ(Flags[f].val, 1) << Flags[f].name;
     EXPECT_EQ(flag(PARA_FROM_RIGHT), 0);
     EXPECT_EQ(flag(PARA_INTO_RIGHT), 0);
@@ -443,7 +462,8 @@ TEST_F(OptionsTest, KnuthBendixDependentsInOrder)
 
 TEST_F(OptionsTest, OtherFlagDependents)
 {
-    struct dep_case {
+    struct dep_case
+    {
         const char *flag_name;
         std::function<void()> prepare;
         const char *out;
@@ -640,7 +660,8 @@ TEST_F(OptionsTest, ListingRestoresEveryOption)
 TEST_F(OptionsTest, ConsistencyWarnings)
 {
     const char *no_rules = "\nWARNING: no inference rules are set.\n";
-    struct warn_case {
+    struct warn_case
+    {
         const char *what;
         std::function<void()> prepare;
         std::string err;
@@ -685,10 +706,20 @@ TEST_F(OptionsTest, ConsistencyWarnings)
              Flags[PARA_INTO_LEFT].val = Flags[PARA_INTO_RIGHT].val = 0;
          },
          ""},
-        {"para_ones_rule", [&] { on({BINARY_RES, PARA_ONES_RULE}); },
+        {"para_ones_rule",
+         [&] {
+             on({BINARY_RES, PARA_ONES_RULE});
+         },
          "\nWARNING: PARA_FROM, PARA_INTO rules are clear, but PARA_ONES_RULE is set.\n"},
-        {"para_ones_rule with para_into", [&] { on({PARA_INTO, PARA_ONES_RULE}); }, ""},
-        {"no_fapl, back_sub by default", [&] { on({BINARY_RES, NO_FAPL}); },
+        {"para_ones_rule with para_into",
+         [&] {
+             on({PARA_INTO, PARA_ONES_RULE});
+         },
+         ""},
+        {"no_fapl, back_sub by default",
+         [&] {
+             on({BINARY_RES, NO_FAPL});
+         },
          "\nWARNING: NO_FAPL is set, but HYPER_RES is clear.\n"
          "\nWARNING: NO_FAPL and BACK_SUB are both set.\n"},
         {"no_fapl with hyper_res and for_sub_fpa",
@@ -697,9 +728,16 @@ TEST_F(OptionsTest, ConsistencyWarnings)
              Flags[BACK_SUB].val = 0;
          },
          "\nWARNING: NO_FAPL and FOR_SUB_FPA are both set.\n"},
-        {"knuth_bendix without lrpo", [&] { on({PARA_FROM, KNUTH_BENDIX}); },
+        {"knuth_bendix without lrpo",
+         [&] {
+             on({PARA_FROM, KNUTH_BENDIX});
+         },
          "\nWARNING: KNUTH_BENDIX is set and LRPO is clear.\n"},
-        {"knuth_bendix with lrpo", [&] { on({PARA_FROM, KNUTH_BENDIX, LRPO}); }, ""},
+        {"knuth_bendix with lrpo",
+         [&] {
+             on({PARA_FROM, KNUTH_BENDIX, LRPO});
+         },
+         ""},
         {"demod_limit 0",
          [&] {
              on({BINARY_RES});
@@ -718,16 +756,26 @@ TEST_F(OptionsTest, ConsistencyWarnings)
              Parms[MAX_PROOFS].val = 0;
          },
          "\nWARNING: max_proofs=0; set it to -1 for no limit.\n"},
-        {"interactive_given alone", [&] { on({BINARY_RES, INTERACTIVE_GIVEN}); }, ""},
+        {"interactive_given alone",
+         [&] {
+             on({BINARY_RES, INTERACTIVE_GIVEN});
+         },
+         ""},
         {"interactive_given with pick_given_ratio",
          [&] {
              on({BINARY_RES, INTERACTIVE_GIVEN});
              Parms[PICK_GIVEN_RATIO].val = 3;
          },
          "WARNING: INTERACTIVE_GIVEN has highest precedence\n         for picking given clause.\n"},
-        {"interactive_given with sos_queue", [&] { on({BINARY_RES, INTERACTIVE_GIVEN, SOS_QUEUE}); },
+        {"interactive_given with sos_queue",
+         [&] {
+             on({BINARY_RES, INTERACTIVE_GIVEN, SOS_QUEUE});
+         },
          "WARNING: INTERACTIVE_GIVEN has highest precedence\n         for picking given clause.\n"},
-        {"interactive_given with sos_stack", [&] { on({BINARY_RES, INTERACTIVE_GIVEN, SOS_STACK}); },
+        {"interactive_given with sos_stack",
+         [&] {
+             on({BINARY_RES, INTERACTIVE_GIVEN, SOS_STACK});
+         },
          "WARNING: INTERACTIVE_GIVEN has highest precedence\n         for picking given clause.\n"},
         {"pick_given_ratio alone",
          [&] {
@@ -748,10 +796,20 @@ TEST_F(OptionsTest, ConsistencyWarnings)
          },
          "\nWARNING: SOS_STACK has priority over PICK_GIVEN_RATIO.\n"
          "\nWARNING, SOS_QUEUE has priority over SOS_STACK.\n"},
-        {"sos_stack with input_sos_first", [&] { on({BINARY_RES, SOS_STACK, INPUT_SOS_FIRST}); },
+        {"sos_stack with input_sos_first",
+         [&] {
+             on({BINARY_RES, SOS_STACK, INPUT_SOS_FIRST});
+         },
          "\nWARNING, INPUT_SOS_FIRST ignored, because SOS_STACK is set.\n"},
-        {"input_sos_first alone", [&] { on({BINARY_RES, INPUT_SOS_FIRST}); }, ""},
-        {"para_all with detailed_history", [&] { on({PARA_FROM, PARA_ALL}); },
+        {"input_sos_first alone",
+         [&] {
+             on({BINARY_RES, INPUT_SOS_FIRST});
+         },
+         ""},
+        {"para_all with detailed_history",
+         [&] {
+             on({PARA_FROM, PARA_ALL});
+         },
          "\nWARNING, detailed paramod history is ignored when para_all is set.\n"},
         {"para_all without detailed_history",
          [&] {
@@ -783,7 +841,11 @@ TEST_F(OptionsTest, ConsistencyWarnings)
              Parms[MAX_SECONDS].val = 10;
          },
          ""},
-        {"split_clause without max_seconds", [&] { on({BINARY_RES, SPLIT_CLAUSE}); }, ""},
+        {"split_clause without max_seconds",
+         [&] {
+             on({BINARY_RES, SPLIT_CLAUSE});
+         },
+         ""},
         {"several, in order",
          [&] {
              on({SOS_STACK, INPUT_SOS_FIRST, INTERACTIVE_GIVEN, KNUTH_BENDIX});
@@ -791,10 +853,11 @@ TEST_F(OptionsTest, ConsistencyWarnings)
              Parms[DEMOD_LIMIT].val = 0;
          },
          std::string(no_rules) + "\nWARNING: KNUTH_BENDIX is set and LRPO is clear.\n"
-             "\nWARNING: demod_limit=0; set it to -1 for no limit.\n"
-             "\nWARNING: max_proofs=0; set it to -1 for no limit.\n"
-             "WARNING: INTERACTIVE_GIVEN has highest precedence\n         for picking given clause.\n"
-             "\nWARNING, INPUT_SOS_FIRST ignored, because SOS_STACK is set.\n"},
+                                 "\nWARNING: demod_limit=0; set it to -1 for no limit.\n"
+                                 "\nWARNING: max_proofs=0; set it to -1 for no limit.\n"
+                                 "WARNING: INTERACTIVE_GIVEN has highest precedence\n         for "
+                                 "picking given clause.\n"
+                                 "\nWARNING, INPUT_SOS_FIRST ignored, because SOS_STACK is set.\n"},
     };
     for (const auto &c : cases) {
         option_defaults();

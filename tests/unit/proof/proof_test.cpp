@@ -52,7 +52,8 @@ void free_values(int_ptr *p)
     }
 }
 
-class ProofTest : public ::testing::Test {
+class ProofTest : public ::testing::Test
+{
   protected:
     clause_test::saved_state saved;
     std::vector<clause *> made_;
@@ -128,8 +129,8 @@ TEST_F(ProofTest, TwoInputClausesGiveLengthAndLevelZero)
     clause *p = make("p");
     clause *np = make("-p");
     // The position numbers after each parent are not ids.
-    clause *e = empty_clause({BIN, np->id, POSITION_GROUP - 1, 1, p->id, POSITION_GROUP - 1, 1},
-                             &made_);
+    clause *e =
+        empty_clause({BIN, np->id, POSITION_GROUP - 1, 1, p->id, POSITION_GROUP - 1, 1}, &made_);
     std::string notice;
     std::string out = proof_text(e, &notice);
     EXPECT_EQ(out, "Length of proof is 0.  Level of proof is 0.\n\n"
@@ -241,7 +242,8 @@ TEST_F(ProofTest, NoticeFormsByTimeProofCountAndAnswer)
     clause *answer = make("$ans(a)");
     clause *e = empty_clause({BIN, answer->id}, &made_);
     const std::string bell(1, alert_char);
-    struct row {
+    struct row
+    {
         long empty_clauses;
         long long ms;
         clause *c;
@@ -251,8 +253,8 @@ TEST_F(ProofTest, NoticeFormsByTimeProofCountAndAnswer)
         {1, 10000, e, "\n" + bell + "-------- PROOF -------- \n"},
         {2, 0, e, bell + "-------- PROOF -------- \n"},
         {2, 10001, e, bell + "-- HEY " + this_user() + ", WE HAVE A PROOF!! -- \n"},
-        {1, 10001, answer, "\n" + bell + "-- HEY " + this_user() + ", WE HAVE A PROOF!! -- " +
-                               printed(answer)},
+        {1, 10001, answer,
+         "\n" + bell + "-- HEY " + this_user() + ", WE HAVE A PROOF!! -- " + printed(answer)},
         {3, 5, answer, bell + "-------- PROOF -------- " + printed(answer)},
     };
     for (const row &r : rows) {

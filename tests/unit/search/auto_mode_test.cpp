@@ -51,7 +51,8 @@ std::vector<std::string> texts(const list *l)
     return v;
 }
 
-class AutoMode : public ::testing::Test {
+class AutoMode : public ::testing::Test
+{
   protected:
     clause_test::saved_state saved;
 
@@ -91,18 +92,19 @@ class AutoMode : public ::testing::Test {
 
 TEST_F(AutoMode, PropertiesOfClauseSets)
 {
-    struct row {
+    struct row
+    {
         std::vector<std::string> first, second;
         clause_properties want;
     };
     const row rows[] = {
         {{}, {}, {1, 1, 0, 0, 0}},
         {{"p", "-p | -q | r"}, {}, {1, 1, 0, 0, 3}},
-        {{"p"}, {"q(x)"}, {0, 1, 0, 0, 1}},             // both lists count
+        {{"p"}, {"q(x)"}, {0, 1, 0, 0, 1}}, // both lists count
         {{"p | q"}, {}, {1, 0, 0, 0, 2}},
         {{"-p(x) | q(x) | $ans(x)"}, {}, {0, 1, 0, 0, 2}}, // answers are not counted
         {{"p | $ans(a) | q"}, {}, {0, 0, 0, 0, 2}},        // but their atoms are not bare
-        {{"a != b"}, {}, {0, 1, 1, 0, 1}},              // = has arguments
+        {{"a != b"}, {}, {0, 1, 1, 0, 1}},                 // = has arguments
         {{"x != y | y = x"}, {}, {0, 1, 1, 1, 2}},
         {{"y = x | x != y"}, {}, {0, 1, 1, 1, 2}},
         {{"x != y | x = y"}, {}, {0, 1, 1, 0, 2}},      // sides not exchanged
@@ -152,7 +154,8 @@ TEST_F(AutoMode, MoveClausesKeepsOrderAndCounts)
     EXPECT_EQ(last_clause(usable)->next_in_list, nullptr);
 }
 
-struct auto1_case {
+struct auto1_case
+{
     const char *name;
     std::vector<std::string> input;
     std::string printed;
@@ -354,8 +357,7 @@ TEST_F(AutoMode, Auto2MovesPositiveUsableClausesWhenSosIsGround)
               "Clearing order_hyper, because all clauses are Horn.\n"
               "   dependent: clear(order_hyper).\n");
     EXPECT_EQ(texts(usable), (std::vector<std::string>{"-p(x)|q(x).\n", "-q(a).\n"}));
-    EXPECT_EQ(texts(sos),
-              (std::vector<std::string>{"p(a).\n", "-q(x).\n", "q(b).\n", "p(y).\n"}));
+    EXPECT_EQ(texts(sos), (std::vector<std::string>{"p(a).\n", "-q(x).\n", "q(b).\n", "p(y).\n"}));
     EXPECT_EQ(flag(UR_RES), 0);
 }
 
@@ -448,7 +450,8 @@ TEST_F(AutoMode, RefusedListsEndTheRunInOrder)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Parms[STATS_LEVEL].val = 0;
     enum weights { NONE, PICK, PURGE, TERMS };
-    struct row {
+    struct row
+    {
         void (*scan)();
         bool passive, demods, sos;
         weights w;

@@ -10,16 +10,11 @@
 namespace tarlo {
 namespace {
 
-class Clocks : public ::testing::Test {
+class Clocks : public ::testing::Test
+{
   protected:
-    void SetUp() override
-    {
-        std::memcpy(saved, clocks, sizeof saved);
-    }
-    void TearDown() override
-    {
-        std::memcpy(clocks, saved, sizeof saved);
-    }
+    void SetUp() override { std::memcpy(saved, clocks, sizeof saved); }
+    void TearDown() override { std::memcpy(clocks, saved, sizeof saved); }
 
   private:
     clock_rec saved[MAX_CLOCKS];
@@ -55,7 +50,8 @@ TEST_F(Clocks, ResetLeavesClockIdleAtZero)
 
 TEST_F(Clocks, ValueOfStoppedClock)
 {
-    struct value_case {
+    struct value_case
+    {
         std::int64_t sec, usec, ms;
     };
     // Microseconds may be negative after stops; integer division truncates toward 0.

@@ -66,7 +66,8 @@ bool is_hidden(const clause *c)
 
 // Options, counters, lists and indexes are the test's own. Every clause left in a
 // list or hidden is freed at the end; the indexes are simply dropped.
-class PipelineTest : public ::testing::Test {
+class PipelineTest : public ::testing::Test
+{
   protected:
     clause_test::saved_state saved;
 
@@ -77,7 +78,7 @@ class PipelineTest : public ::testing::Test {
         clause_io_test::init_clause_io();
         init_discrimination_trees();
         flush_deferred_frees();
-        fpa_table **tables[] = {&pos_lit_index, &neg_lit_index, &clash_pos_index,
+        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
                                 &clash_neg_index, &para_into_index, &para_from_index};
         for (int i = 0; i < 6; i++) {
             old_tables_[i] = *tables[i];
@@ -102,7 +103,7 @@ class PipelineTest : public ::testing::Test {
                 cl_del_int(c);
             }
         flush_deferred_frees();
-        fpa_table **tables[] = {&pos_lit_index, &neg_lit_index, &clash_pos_index,
+        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
                                 &clash_neg_index, &para_into_index, &para_from_index};
         for (int i = 0; i < 6; i++)
             *tables[i] = old_tables_[i];
@@ -129,10 +130,7 @@ class PipelineTest : public ::testing::Test {
         return now != before ? now : nullptr;
     }
 
-    long subsumer_delta(int slot) const
-    {
-        return subsumer_counts[slot] - subsumers_before_[slot];
-    }
+    long subsumer_delta(int slot) const { return subsumer_counts[slot] - subsumers_before_[slot]; }
 
   private:
     fpa_table *old_tables_[6];
@@ -144,7 +142,8 @@ class PipelineTest : public ::testing::Test {
 
 TEST_F(PipelineTest, DeletionTestsWithTheirCountersAndInputExemptions)
 {
-    struct row {
+    struct row
+    {
         const char *name;
         const char *text;
         std::function<void()> options;
@@ -159,8 +158,8 @@ TEST_F(PipelineTest, DeletionTestsWithTheirCountersAndInputExemptions)
         {"answer literals may clash", "$ans(a) | -$ans(a) | p", none, 0, false, TAUTOLOGY_COUNT},
         {"weight 11 over 10", "p(f(f(f(f(f(f(f(f(f(a))))))))))", [] { Parms[MAX_WEIGHT].val = 10; },
          0, false, LIMIT_DELETED_COUNT},
-        {"heavy input clause", "p(f(f(f(f(f(f(f(f(f(a))))))))))", [] { Parms[MAX_WEIGHT].val = 10; },
-         1, true, -1},
+        {"heavy input clause", "p(f(f(f(f(f(f(f(f(f(a))))))))))",
+         [] { Parms[MAX_WEIGHT].val = 10; }, 1, true, -1},
         {"weight at the limit", "p(f(f(f(f(f(f(f(f(a)))))))))", [] { Parms[MAX_WEIGHT].val = 10; },
          0, true, -1},
         {"negative literals weigh neg_weight more", "-p(f(f(f(f(f(f(f(f(a)))))))))",
@@ -277,7 +276,8 @@ TEST_F(PipelineTest, ForwardSubsumptionCountsTheSubsumerAndItsList)
     ASSERT_NE(in_sos, nullptr);
     ASSERT_NE(in_usable, nullptr);
 
-    struct row {
+    struct row
+    {
         const char *text;
         clause *subsumer;
         int input_flag;
@@ -286,8 +286,9 @@ TEST_F(PipelineTest, ForwardSubsumptionCountsTheSubsumerAndItsList)
     const row rows[] = {
         {"p(a) | r(b)", in_sos, 0, nullptr},
         {"q(a) | r(b)", in_usable, 0, nullptr},
-        {"r(b) | q(f(x))", in_usable, 1, "  Following clause subsumed by %d during input "
-                                          "processing: 0 [] r(b)|q(f(x)).\n"},
+        {"r(b) | q(f(x))", in_usable, 1,
+         "  Following clause subsumed by %d during input "
+         "processing: 0 [] r(b)|q(f(x)).\n"},
     };
     for (const row &r : rows) {
         long subsumed = stats[FORWARD_SUBSUMED_COUNT];
@@ -351,7 +352,8 @@ TEST_F(PipelineTest, ChangedInputClauseKeepsItsFormAsReadUnderTheIdBefore)
 
 TEST_F(PipelineTest, PickWeightAddsAgeAndDistinctVariables)
 {
-    struct row {
+    struct row
+    {
         int age_factor;
         int distinct_vars_factor;
         long given;
@@ -391,8 +393,8 @@ TEST_F(PipelineTest, KeptLineWithInputOrPrintKept)
             testing::internal::CaptureStdout();
             pre_process(c, input_flag, sos);
             std::string out = testing::internal::GetCapturedStdout();
-            std::string want = "** KEPT (pick-wt=5): " + std::to_string(c->id) +
-                               " [binary,1,2] p(x)| -q(x,a).\n";
+            std::string want =
+                "** KEPT (pick-wt=5): " + std::to_string(c->id) + " [binary,1,2] p(x)| -q(x,a).\n";
             EXPECT_EQ(out, print_kept || input_flag ? want : "") << print_kept << input_flag;
             EXPECT_EQ(c->owner_list, sos);
             EXPECT_EQ(stats[KEPT_COUNT], kept + 1);
@@ -634,8 +636,8 @@ TEST_F(PipelineTest, DemodInfSendsACopyOfTheGivenThroughThePipeline)
     apply_inference_rules(given);
     clause *copy = first_clause(sos);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(printed(copy), std::to_string(copy->id) + " [" + std::to_string(given->id) +
-                                 "] p(x)|q(f(x)).\n");
+    EXPECT_EQ(printed(copy),
+              std::to_string(copy->id) + " [" + std::to_string(given->id) + "] p(x)|q(f(x)).\n");
     EXPECT_EQ(stats[GENERATED_COUNT] - generated_before, 1);
     EXPECT_EQ(stats[DEMOD_INF_GENERATED] - demod_inf_before, 1);
 
@@ -720,7 +722,8 @@ TEST_F(PipelineTest, InputProcessingTakesAnAlreadyKeptSosClauseAsItIs)
 
 // --- control_weight_limit ---
 
-class WeightLimitTest : public PipelineTest {
+class WeightLimitTest : public PipelineTest
+{
   protected:
     std::vector<clause *> bare_;
 
@@ -758,7 +761,8 @@ class WeightLimitTest : public PipelineTest {
 
 TEST_F(WeightLimitTest, NewLimitIsTheWeightWhereOneTwentiethOfSosLiesBelow)
 {
-    struct row {
+    struct row
+    {
         std::vector<int> weights;
         int limit;
     };
@@ -786,17 +790,18 @@ TEST_F(WeightLimitTest, NewLimitIsTheWeightWhereOneTwentiethOfSosLiesBelow)
         std::string out = run(1, &err);
         EXPECT_EQ(parm(MAX_WEIGHT), r.limit) << r.weights.size();
         std::string limit = std::to_string(r.limit);
-        EXPECT_EQ(out, "\nResetting weight limit to " + limit + ".\n\nsos_size=" +
-                           std::to_string(r.weights.size()) + "\n");
-        EXPECT_EQ(err, std::string(1, alert_char) + "\n\nResetting weight limit to " + limit +
-                           ".\n\n");
+        EXPECT_EQ(out, "\nResetting weight limit to " + limit +
+                           ".\n\nsos_size=" + std::to_string(r.weights.size()) + "\n");
+        EXPECT_EQ(err,
+                  std::string(1, alert_char) + "\n\nResetting weight limit to " + limit + ".\n\n");
     }
 }
 
 TEST_F(WeightLimitTest, LimitOnlyFallsOrReplacesZero)
 {
     set_sos({2, 3, 4}); // new limit 2
-    struct row {
+    struct row
+    {
         int max_weight;
         int after;
         bool announced;

@@ -46,7 +46,8 @@ std::string render_options()
 
 // Every counter i holds 100 + i and every clock k holds k s + 10k ms, so each printed
 // number names the counter or clock it came from; all flags start clear, lists are null.
-class StatsReport : public ::testing::Test {
+class StatsReport : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
@@ -382,7 +383,8 @@ TEST_F(StatsReport, BriefReportWithHotListAndDemodulators)
 
 TEST_F(StatsReport, BriefReportRuleAndDemodLines)
 {
-    struct brief_case {
+    struct brief_case
+    {
         flag_index rule; // FLAG_SLOTS_USED: none
         bool demods;
         int evaluable;
@@ -490,7 +492,8 @@ TEST_F(StatsReport, PeriodicReportSteps)
     Parms[REPORT].val = 5;
     Parms[STATS_LEVEL].val = 1;
     next_report_time = 0;
-    struct step {
+    struct step
+    {
         float t;
         bool reported;
         double next_after;

@@ -28,10 +28,10 @@
 #include "search/stats.h"
 #include "simplify/eval.h"
 #include "support/parse_support.h"
+#include "unify/context.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"
-#include "unify/context.h"
 
 namespace tarlo {
 namespace {
@@ -68,9 +68,11 @@ std::vector<clause *> contents(const list *l)
 }
 
 // Precedences set for a test and put back afterwards.
-class lex_values {
+class lex_values
+{
   public:
-    struct setting {
+    struct setting
+    {
         const char *name;
         int arity;
         int lex_val;
@@ -97,7 +99,8 @@ class lex_values {
 
 // Options, counters, lists, the demodulator tree and every index are the test's own;
 // every clause left in a list or hidden is freed at the end.
-class DemodTest : public ::testing::Test {
+class DemodTest : public ::testing::Test
+{
   protected:
     clause_test::saved_state saved;
 
@@ -311,8 +314,7 @@ TEST_F(DemodTest, MoreThanSixtyFourVariablesAfterDemodulationEndTheRun)
             std::freopen("/dev/null", "w", stdout); // the statistics of the abnormal end
             demod_cl(c);
         },
-        testing::ExitedWithCode(102),
-                "demod_cl, demodulation introduced too many variables\\.");
+        testing::ExitedWithCode(102), "demod_cl, demodulation introduced too many variables\\.");
     // 64 are fine.
     free_unintegrated_clause(c);
     text = "p(f(a))";
@@ -332,8 +334,7 @@ TEST_F(DemodTest, LexDependentInputDemodulatorRewritesOnlyDownwards)
     append_clause(demodulators, d);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(check_input_demodulator(d));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "lex dependent demodulator: " + printed(d));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "lex dependent demodulator: " + printed(d));
     EXPECT_EQ(d->literals->atom->var_num, LEX_DEP_DEMOD);
     imd_add_demodulator(d, demod_tree);
     for (int linear : {0, 1}) {
@@ -448,7 +449,8 @@ TEST_F(DemodTest, SharedRightSideSubtermsAreCopiedApartAtTheEnd)
 
 TEST_F(DemodTest, InputDemodulatorChecks)
 {
-    struct row {
+    struct row
+    {
         const char *text;
         int lrpo;
         int valid;
@@ -461,8 +463,8 @@ TEST_F(DemodTest, InputDemodulatorChecks)
         {"f(x, y) = f(y, x)", 0, 1, "lex dependent demodulator: ", LEX_DEP_DEMOD, "f(x,y)=f(y,x)"},
         {"f(x) = f(y)", 0, 1, "lex dependent demodulator: ", LEX_DEP_DEMOD, "f(x)=f(y)"},
         {"f(a) = a", 1, 1, "", POS_EQUALITY, "f(a)=a"},
-        {"a = f(a)", 1, 1, "Flipping following input demodulator due to lrpo ordering: ",
-         POS_EQUALITY, "f(a)=a"},
+        {"a = f(a)", 1, 1,
+         "Flipping following input demodulator due to lrpo ordering: ", POS_EQUALITY, "f(a)=a"},
         {"x + y = y + x", 1, 1, "LRPO dependent demodulator: ", LEX_DEP_DEMOD, "x+y=y+x"},
         {"q -> f(a) = b", 0, 1, "", COND_DEMOD, "q->f(a)=b"},
         {"q -> f(a) = f(a)", 0, 0, "", COND_DEMOD, "q->f(a)=f(a)"},
@@ -493,7 +495,8 @@ TEST_F(DemodTest, InputDemodulatorChecks)
 
 TEST_F(DemodTest, DynamicDemodulatorKinds)
 {
-    struct row {
+    struct row
+    {
         const char *text;
         bool oriented;
         int lrpo, all, lex_dep;
@@ -502,11 +505,11 @@ TEST_F(DemodTest, DynamicDemodulatorKinds)
     };
     const row rows[] = {
         {"f(a) = b", true, 0, 0, 0, 1, 1},
-        {"f(x) = g(x, x)", true, 0, 0, 0, 1, 0},   // right side too heavy
-        {"f(x) = g(x, x)", true, 0, 0, 0, 3, 1},   // within dynamic_demod_rhs
-        {"f(x) = g(x, x)", true, 0, 1, 0, 1, 1},   // dynamic_demod_all
-        {"f(x) = y", true, 0, 1, 0, 1, 0},         // a variable not on the left
-        {"f(x) = g(x, x)", true, 1, 0, 0, 1, 1},   // lrpo: oriented is enough
+        {"f(x) = g(x, x)", true, 0, 0, 0, 1, 0}, // right side too heavy
+        {"f(x) = g(x, x)", true, 0, 0, 0, 3, 1}, // within dynamic_demod_rhs
+        {"f(x) = g(x, x)", true, 0, 1, 0, 1, 1}, // dynamic_demod_all
+        {"f(x) = y", true, 0, 1, 0, 1, 0},       // a variable not on the left
+        {"f(x) = g(x, x)", true, 1, 0, 0, 1, 1}, // lrpo: oriented is enough
         {"f(x, y) = f(y, x)", false, 0, 0, 1, 1, 0},
         {"f(x, y) = f(y, x)", false, 0, 1, 1, 1, 2},
         {"f(x, y) = g(y, x)", false, 0, 1, 1, 1, 0}, // not the same shape
@@ -614,9 +617,9 @@ TEST_F(DemodTest, BackDemodulationRewritesKeptClausesAndSparesConditionalDemodul
             made.push_back(printed(x));
         std::string did = std::to_string(d->id);
         ASSERT_EQ(made.size(), 3u);
-        EXPECT_NE(made[0].find("[back_demod," + std::to_string(r->id) + ",demod," + did +
-                               "] r(g(b)).\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            made[0].find("[back_demod," + std::to_string(r->id) + ",demod," + did + "] r(g(b)).\n"),
+            std::string::npos)
             << made[0];
         EXPECT_NE(made[1].find("[back_demod," + std::to_string(p->id) + ",demod," + did +
                                "] p(b,f(b)).\n"),

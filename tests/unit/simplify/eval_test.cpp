@@ -33,7 +33,8 @@ using clause_io_test::printed;
 
 // Options, lists and an empty demodulator tree of the test's own: only evaluation
 // rewrites.
-class EvalTest : public ::testing::Test {
+class EvalTest : public ::testing::Test
+{
   protected:
     clause_test::saved_state saved;
 
@@ -69,7 +70,8 @@ class EvalTest : public ::testing::Test {
         return s;
     }
 
-    struct row {
+    struct row
+    {
         std::string term;
         std::string value;
     };
@@ -110,16 +112,21 @@ TEST_F(EvalTest, IntegerArithmeticWrapsAt32Bits)
 TEST_F(EvalTest, ComparisonsTruthValuesAndTests)
 {
     check({
-        {"$LT(2,3)", "$T"},       {"$LE(3,3)", "$T"},         {"$GT(-1,0)", "$F"},
-        {"$GE(2,3)", "$F"},       {"$EQ(2,2)", "$T"},         {"$NE(2,2)", "$F"},
-        {"$EQ(a,1)", "$EQ(a,1)"}, {"$AND($F,q)", "$AND($F,q)"}, {"$AND($T,$F)", "$F"},
-        {"$AND($T,$T)", "$T"},    {"$OR($F,$T)", "$T"},       {"$OR($F,$F)", "$F"},
-        {"$NOT($T)", "$F"},       {"$NOT(a)", "$NOT(a)"},     {"$TRUE($F)", "$F"},
-        {"$T", "$T"},             {"$ATOMIC(a)", "$T"},       {"$ATOMIC(f(a))", "$F"},
-        {"$ATOMIC(x)", "$F"},     {"$INT(-5)", "$T"},         {"$INT(a)", "$F"},
-        {"$VAR(x)", "$T"},        {"$VAR(a)", "$F"},          {"$GROUND(f(x))", "$F"},
-        {"$GROUND(f(a))", "$T"},  {"$BITS(0101)", "$T"},      {"$BITS(012)", "$F"},
-        {"$ID(f(a),f(a))", "$T"}, {"$LNE(f(a),f(a))", "$F"},
+        {"$LT(2,3)", "$T"},        {"$LE(3,3)", "$T"},
+        {"$GT(-1,0)", "$F"},       {"$GE(2,3)", "$F"},
+        {"$EQ(2,2)", "$T"},        {"$NE(2,2)", "$F"},
+        {"$EQ(a,1)", "$EQ(a,1)"},  {"$AND($F,q)", "$AND($F,q)"},
+        {"$AND($T,$F)", "$F"},     {"$AND($T,$T)", "$T"},
+        {"$OR($F,$T)", "$T"},      {"$OR($F,$F)", "$F"},
+        {"$NOT($T)", "$F"},        {"$NOT(a)", "$NOT(a)"},
+        {"$TRUE($F)", "$F"},       {"$T", "$T"},
+        {"$ATOMIC(a)", "$T"},      {"$ATOMIC(f(a))", "$F"},
+        {"$ATOMIC(x)", "$F"},      {"$INT(-5)", "$T"},
+        {"$INT(a)", "$F"},         {"$VAR(x)", "$T"},
+        {"$VAR(a)", "$F"},         {"$GROUND(f(x))", "$F"},
+        {"$GROUND(f(a))", "$T"},   {"$BITS(0101)", "$T"},
+        {"$BITS(012)", "$F"},      {"$ID(f(a),f(a))", "$T"},
+        {"$LNE(f(a),f(a))", "$F"},
     });
 }
 
@@ -228,7 +235,8 @@ TEST_F(EvalTest, UniqueNumbersAndNextClauseNumber)
 
 TEST_F(EvalTest, OutPrintsAndStays)
 {
-    struct out_row {
+    struct out_row
+    {
         const char *term;
         const char *printed;
     };
@@ -254,7 +262,8 @@ TEST_F(EvalTest, OutPrintsAndStays)
 
 TEST_F(EvalTest, DivisionByZeroEndsTheRunAfterPrintingTheTerm)
 {
-    struct death_row {
+    struct death_row
+    {
         const char *term;
         const char *pattern;
     };
@@ -281,7 +290,8 @@ TEST_F(EvalTest, DivisionByZeroEndsTheRunAfterPrintingTheTerm)
 
 TEST_F(EvalTest, ForeignFunctionsConvertArgumentsAndResults)
 {
-    struct foreign_row {
+    struct foreign_row
+    {
         const char *term;
         std::string value;
         const char *printed;
@@ -316,8 +326,8 @@ TEST_F(EvalTest, ForeignSymbolsAreDeclaredOnceWithTheirCodes)
 {
     declare_foreign_functions();
     const std::pair<const char *, int> symbols[] = {
-        {"$FOO", 3},          {"$TEST_LONG", 5},   {"$TEST_DOUBLE", 5},
-        {"$TEST_BOOL", 5},    {"$TEST_STRING", 5}, {"$TEST_TERM", 5},
+        {"$FOO", 3},       {"$TEST_LONG", 5},   {"$TEST_DOUBLE", 5},
+        {"$TEST_BOOL", 5}, {"$TEST_STRING", 5}, {"$TEST_TERM", 5},
     };
     int code = 1;
     for (const auto &[name, arity] : symbols) {
@@ -376,7 +386,8 @@ TEST_F(EvalTest, MadeEvaluableSymbolsComputeAsTheirModel)
 
 TEST_F(EvalTest, TruthLiteralsMakeTautologiesOrGo)
 {
-    struct truth_row {
+    struct truth_row
+    {
         const char *clause;
         int is_true;
         const char *left; // the literals that remain (printed body)

@@ -65,7 +65,8 @@ inline std::vector<long> working_objects()
 
 // Options, counters, lists and the literal indexes are the test's own; every clause
 // kept through keep() is unindexed and freed at the end.
-class indexed_clauses : public ::testing::Test {
+class indexed_clauses : public ::testing::Test
+{
   protected:
     clause_test::saved_state saved;
 
@@ -150,7 +151,8 @@ class indexed_clauses : public ::testing::Test {
     }
 
   private:
-    struct entry {
+    struct entry
+    {
         clause *c;
         bool fpa_only; // indexed while for_sub_fpa was set (no tree entries)
     };

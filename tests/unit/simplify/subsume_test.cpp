@@ -25,13 +25,16 @@ namespace {
 
 using namespace subsume_test;
 
-class SubsumeTest : public indexed_clauses {};
+class SubsumeTest : public indexed_clauses
+{
+};
 
 // --- Forward subsumption ---
 
 TEST_F(SubsumeTest, ForwardFindsGeneralClauseAndIgnoresSubsumerAnswerLiterals)
 {
-    struct row {
+    struct row
+    {
         const char *kept;
         const char *fresh;
         bool subsumed;
@@ -44,7 +47,7 @@ TEST_F(SubsumeTest, ForwardFindsGeneralClauseAndIgnoresSubsumerAnswerLiterals)
         {"P(x, x).", "P(a, b).", false},
         {"P(x, x).", "P(f(y), f(y)).", true},
         {"P(a).", "P(x).", false},
-        {"-P(a).", "P(a).", false},  // the sign matters
+        {"-P(a).", "P(a).", false}, // the sign matters
         {"P(x) | -Q(x).", "P(a) | Q(a).", false},
         // The subsumer's two literals map onto one literal of the new clause.
         {"P(x) | P(y).", "P(a).", true},
@@ -258,8 +261,8 @@ TEST_F(SubsumeTest, PipelineLeavesPassiveClausesAlone)
     std::string out = testing::internal::GetCapturedStdout();
     // By decreasing id; print_back_sub is on by default.
     std::string by = std::to_string(c->id) + " back subsumes ";
-    EXPECT_EQ(out, by + std::to_string(in_usable->id) + ".\n" + by + std::to_string(in_sos->id) +
-                       ".\n");
+    EXPECT_EQ(out,
+              by + std::to_string(in_usable->id) + ".\n" + by + std::to_string(in_sos->id) + ".\n");
     EXPECT_EQ(stats[BACK_SUBSUMED_COUNT], before + 2);
     EXPECT_EQ(in_passive->owner_list, passive);
     EXPECT_EQ(in_sos->owner_list, nullptr);
@@ -297,7 +300,8 @@ TEST_F(SubsumeTest, AncestorSubsumeRefusesVariantWithShorterDerivation)
     clause *m = keep("M.", nullptr, {BINARY_RES_RULE, i1->id, i2->id});
     // Derivation of k: k and m (inputs do not count) = 2.
     clause *k = keep("P(x) | Q(x, y).", nullptr, {BINARY_RES_RULE, m->id, i1->id});
-    struct row {
+    struct row
+    {
         std::vector<int> hist; // of the new variant
         bool subsumed;
     };
@@ -349,7 +353,7 @@ TEST_F(SubsumeTest, AncestorAllowsByDerivationLengthOrLeafCount)
     ASSERT_EQ(leaf_count(t), 2);
     EXPECT_TRUE(ancestor_allows(s, t));
     EXPECT_FALSE(ancestor_allows(t, s));
-    EXPECT_TRUE(ancestor_allows(s, s)); // a tie goes ahead
+    EXPECT_TRUE(ancestor_allows(s, s));    // a tie goes ahead
     EXPECT_TRUE(ancestor_allows(t, inst)); // proper subsumption
     Flags[PROOF_WEIGHT].val = 1;
     EXPECT_FALSE(ancestor_allows(s, t));
@@ -378,7 +382,8 @@ TEST_F(SubsumeTest, UnitConflictStopsAtMaxProofs)
     keep("-P(a) | Q.");
     keep("P(a).");
     clause *c = keep("P(a).");
-    struct row {
+    struct row
+    {
         int max_proofs;
         long empty_before;
         std::vector<int> partners;
@@ -406,8 +411,7 @@ TEST_F(SubsumeTest, UnitConflictStopsAtMaxProofs)
             partners.push_back(h[2]);
         }
         EXPECT_EQ(partners, r.partners) << r.max_proofs;
-        EXPECT_EQ(stats[EMPTY_CLAUSE_COUNT],
-                  r.empty_before + static_cast<long>(r.partners.size()));
+        EXPECT_EQ(stats[EMPTY_CLAUSE_COUNT], r.empty_before + static_cast<long>(r.partners.size()));
         for (clause_ptr *p = found; p; p = p->next)
             free_unintegrated_clause(p->c);
         free_clause_ptr_list(found);
@@ -449,7 +453,8 @@ TEST_F(SubsumeTest, UnitConflictUnderProgSynthesisMergesAnswers)
 // --- Against plain scans ---
 
 // Random clause text over P/1, Q/2, R/1, small terms and the variables x, y, z.
-class clause_maker {
+class clause_maker
+{
   public:
     explicit clause_maker(unsigned seed) : rng_(seed) {}
 
@@ -558,7 +563,8 @@ clause *expected_forward(const std::vector<clause *> &kept, clause *c, bool fpa,
     for (const literal *l = c->literals; l; l = l->next) {
         if (is_answer(l))
             continue;
-        struct cand {
+        struct cand
+        {
             clause *d;
             std::vector<int> key;
             int order; // keeping order, or the atom's path id

@@ -39,7 +39,8 @@ term *atom(const std::string &text, int kind = PLAIN_ATOM)
 }
 
 // A weight list read from text with its index; freed at the end of the scope.
-struct weights {
+struct weights
+{
     term_ptr *list = nullptr;
     is_tree *index = nullptr;
     int read_errors = 0;
@@ -122,7 +123,8 @@ class Weight : public ::testing::Test
     }
 };
 
-struct weight_case {
+struct weight_case
+{
     const char *term;
     int weight;
 };
@@ -149,7 +151,8 @@ TEST_F(Weight, ClauseWeightFromItsAtoms)
     EXPECT_EQ(default_weight_of("$ans(x)."), 2);
 
     // Sums in 64 bits with one clamp, neg_weight at its limits.
-    const struct {
+    const struct
+    {
         int neg_weight;
         int negatives;
         int expected;
@@ -175,15 +178,15 @@ TEST_F(Weight, TemplatesWithMultipliersVariablesAndDots)
     EXPECT_EQ(w.build_errors, 0);
     EXPECT_EQ(w.messages, "");
     const weight_case cases[] = {
-        {"f(g(b), a).", 14},    // 10 + 2 * 2
-        {"f(g(b), b).", 4},     // no match: 1 + 2 + 1
-        {"f(g(y), a).", 20},    // the multiplied argument is weighed with the list: 10 + 2 * 5
-        {"g(y).", 5},           // a template variable matches a variable
-        {"g(a).", 2},           // but not a constant
-        {"h(f(f(a))).", 0},     // $dots finds a at any depth
-        {"h(a).", 0},           // or the argument itself
+        {"f(g(b), a).", 14}, // 10 + 2 * 2
+        {"f(g(b), b).", 4},  // no match: 1 + 2 + 1
+        {"f(g(y), a).", 20}, // the multiplied argument is weighed with the list: 10 + 2 * 5
+        {"g(y).", 5},        // a template variable matches a variable
+        {"g(a).", 2},        // but not a constant
+        {"h(f(f(a))).", 0},  // $dots finds a at any depth
+        {"h(a).", 0},        // or the argument itself
         {"h(b).", 2},
-        {"k(g(y), h(b)).", 8},  // templates apply to subterms of the default weight
+        {"k(g(y), h(b)).", 8}, // templates apply to subterms of the default weight
     };
     for (const auto &c : cases)
         EXPECT_EQ(w.of(c.term), c.weight) << c.term;
@@ -199,8 +202,8 @@ TEST_F(Weight, FirstMatchingTemplateOfTheListDecides)
               "weight(x, 6).\n"
               "end_of_list.\n");
     const weight_case cases[] = {
-        {"p(z).", 3}, {"p(a).", 9}, {"p(f(b)).", 20 + 2}, {"q(a).", 12}, {"q(b).", 2}, {"z.", 6},
-        {"b.", 1},    {"r(z).", 1 + 6},
+        {"p(z).", 3}, {"p(a).", 9}, {"p(f(b)).", 20 + 2}, {"q(a).", 12}, {"q(b).", 2},
+        {"z.", 6},    {"b.", 1},    {"r(z).", 1 + 6},
     };
     for (const auto &c : cases)
         EXPECT_EQ(w.of(c.term), c.weight) << c.term;
@@ -248,7 +251,8 @@ TEST_F(Weight, IndexFilesTemplatesByTopSymbol)
 TEST_F(Weight, MaxArgsFlags)
 {
     // f(a, g(b, c, d)) as a term and p(a, g(b, c, d)) as an atom.
-    const struct {
+    const struct
+    {
         int atom_flag;
         int term_flag;
         int term_weight;
@@ -262,7 +266,8 @@ TEST_F(Weight, MaxArgsFlags)
     for (const auto &c : cases) {
         Flags[ATOM_WT_MAX_ARGS].val = c.atom_flag;
         Flags[TERM_WT_MAX_ARGS].val = c.term_flag;
-        EXPECT_EQ(default_weight_of("f(a, g(b, c, d))."), c.term_weight) << c.atom_flag << c.term_flag;
+        EXPECT_EQ(default_weight_of("f(a, g(b, c, d))."), c.term_weight)
+            << c.atom_flag << c.term_flag;
         EXPECT_EQ(atom_weight("p(a, g(b, c, d))."), c.atom_weight) << c.atom_flag << c.term_flag;
     }
     Flags[TERM_WT_MAX_ARGS].val = 1;
@@ -280,14 +285,14 @@ TEST_F(Weight, QuilletTermsWeighNothingAsAtomArguments)
     zap_term(l);
     ASSERT_TRUE(quillet_term_list);
     const weight_case cases[] = {
-        {"p(f(b)).", 1},          // x := b, a constant
-        {"p(f(z)).", 1},          // x := z, a variable
-        {"p(f(g(c))).", 1 + 3},   // needs a complex binding
+        {"p(f(b)).", 1},        // x := b, a constant
+        {"p(f(z)).", 1},        // x := z, a variable
+        {"p(f(g(c))).", 1 + 3}, // needs a complex binding
         {"p(g(y, a)).", 1},
-        {"p(g(a, b)).", 1 + 3},   // b is not a
+        {"p(g(a, b)).", 1 + 3}, // b is not a
         {"p(k(a, a)).", 1},
-        {"p(k(a, b)).", 1 + 3},   // one variable, two values
-        {"p(h(f(b))).", 1 + 3},   // only arguments of the atom itself
+        {"p(k(a, b)).", 1 + 3}, // one variable, two values
+        {"p(h(f(b))).", 1 + 3}, // only arguments of the atom itself
         {"p(f(b), h(a), f(c)).", 1 + 0 + 2 + 0},
     };
     for (const auto &c : cases)
@@ -394,13 +399,14 @@ TEST_F(Weight, WeightsAreClampedToTheIntRange)
         {"c.", -2147483647},
         {"m(g(z), g(z), g(z), g(z)).", 2147483647},
         {"q(g(z), g(z), g(z), g(z)).", -2147483647},
-        {"d(g(z), g(z)).", 7},               // exact below the clamp
-        {"e(g(z), g(z)).", 2147483647},      // default sum
+        {"d(g(z), g(z)).", 7},          // exact below the clamp
+        {"e(g(z), g(z)).", 2147483647}, // default sum
         {"e(c, c, c).", -2147483647},
     };
     for (const auto &c : cases)
         EXPECT_EQ(w.of(c.term), c.weight) << c.term;
-    const struct {
+    const struct
+    {
         long long in;
         int out;
     } clamps[] = {{0, 0},

@@ -28,7 +28,8 @@ std::string attribute_words(const cl_attribute *a)
     return s;
 }
 
-class Attributes : public ::testing::Test {
+class Attributes : public ::testing::Test
+{
   protected:
     void SetUp() override { init_clause_io(); }
     clause_test::saved_state state_;
@@ -36,9 +37,9 @@ class Attributes : public ::testing::Test {
 
 TEST_F(Attributes, TableNamesAndTypes)
 {
-    const char *names[] = {"bsub_hint_wt",     "fsub_hint_wt",     "equiv_hint_wt",
-                           "bsub_hint_add_wt", "fsub_hint_add_wt", "equiv_hint_add_wt",
-                           "label"};
+    const char *names[] = {
+        "bsub_hint_wt",     "fsub_hint_wt",      "equiv_hint_wt", "bsub_hint_add_wt",
+        "fsub_hint_add_wt", "equiv_hint_add_wt", "label"};
     for (int slot = 1; slot <= 7; slot++) {
         EXPECT_EQ(attribute_index(names[slot - 1]), slot);
         EXPECT_EQ(attribute_type(slot), slot == 7 ? STRING_ATTR : INT_ATTR);
@@ -50,7 +51,8 @@ TEST_F(Attributes, TableNamesAndTypes)
 
 TEST_F(Attributes, ParsedInOrderAndPrintedAfterTheBody)
 {
-    struct acase {
+    struct acase
+    {
         const char *text;
         const char *words;
         const char *printed;
@@ -58,8 +60,7 @@ TEST_F(Attributes, ParsedInOrderAndPrintedAfterTheBody)
         {"p(x) # bsub_hint_wt(3) # label(foo).", "1=3 7=foo",
          "0 [] p(x)   # bsub_hint_wt(3)   # label(foo).\n"},
         {"P(x) # label(a).", "7=a", "0 [] P(x)   # label(a).\n"},
-        {"p | -q # fsub_hint_add_wt(-5) # equiv_hint_wt(+7) # label('a b').",
-         "5=-5 3=7 7='a b'",
+        {"p | -q # fsub_hint_add_wt(-5) # equiv_hint_wt(+7) # label('a b').", "5=-5 3=7 7='a b'",
          "0 [] p| -q   # fsub_hint_add_wt(-5)   # equiv_hint_wt(7)   # label('a b').\n"},
         {"p # (label(a) # bsub_hint_add_wt(2)) # label(b).", "7=a 4=2 7=b",
          "0 [] p   # label(a)   # bsub_hint_add_wt(2)   # label(b).\n"},
@@ -80,7 +81,8 @@ TEST_F(Attributes, ParsedInOrderAndPrintedAfterTheBody)
 
 TEST_F(Attributes, BadValuesRejectTheClause)
 {
-    struct ecase {
+    struct ecase
+    {
         const char *text;
         const char *message;
     } cases[] = {

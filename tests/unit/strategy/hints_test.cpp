@@ -113,7 +113,8 @@ TEST_F(Hints, ListShowsWeightsOfTheKindsUsedAndAttributes)
 {
     clause *plain = make_hint(3, {"p(x)", "-q(x, y)", "-a = b"});
     clause *weighted = make_hint(4, {"r"});
-    weighted->attributes = string_attribute(LABEL_ATTR, "foo", int_attribute(BSUB_HINT_ADD_WT_ATTR, -5));
+    weighted->attributes =
+        string_attribute(LABEL_ATTR, "foo", int_attribute(BSUB_HINT_ADD_WT_ATTR, -5));
     clause *all = make_hint(5, {});
     clause *bsub_only = make_hint(6, {"s(x)", "x = y"});
 
@@ -133,11 +134,12 @@ TEST_F(Hints, ListShowsWeightsOfTheKindsUsedAndAttributes)
     weighted->next_in_list = all;
     all->next_in_list = bsub_only;
     list l{plain, bsub_only};
-    EXPECT_EQ(printed_list(&l), "3 [] p(x)| -q(x,y)|a!=b.\n"
-                                "4 [ fsub_wt=0 equiv_wt=5] r   # label(foo)   # bsub_hint_add_wt(-5).\n"
-                                "5 [ fsub_wt=1 bsub_wt=2147483647 equiv_wt=3] $F.\n"
-                                "6 [ bsub_wt=-2147483647] s(x)|x=y.\n"
-                                "end_of_list.\n");
+    EXPECT_EQ(printed_list(&l),
+              "3 [] p(x)| -q(x,y)|a!=b.\n"
+              "4 [ fsub_wt=0 equiv_wt=5] r   # label(foo)   # bsub_hint_add_wt(-5).\n"
+              "5 [ fsub_wt=1 bsub_wt=2147483647 equiv_wt=3] $F.\n"
+              "6 [ bsub_wt=-2147483647] s(x)|x=y.\n"
+              "end_of_list.\n");
     // Printing leaves the clauses as they were.
     EXPECT_EQ(plain->literals->next->next->sign, 0);
     EXPECT_EQ(std::string(symbol_name(plain->literals->next->next->atom->sym_num)), "=");
@@ -233,7 +235,8 @@ class HintUse : public Hints
 
 TEST_F(HintUse, PrepareTakesParametersThenAttributes)
 {
-    struct row {
+    struct row
+    {
         const char *name;
         std::vector<std::pair<parameter_index, int>> parms;
         std::vector<std::pair<int, int>> attrs; // slot, value, in order
@@ -243,7 +246,9 @@ TEST_F(HintUse, PrepareTakesParametersThenAttributes)
     const row rows[] = {
         {"fsub weight from the parameter", {{FSUB_HINT_WT, 0}}, {}, {1, 0, 0, 0, N, N, 0, 0, 0}},
         {"bsub add weight only", {{BSUB_HINT_ADD_WT, -5}}, {}, {0, 1, 0, N, N, N, 0, -5, 0}},
-        {"equiv add weight from an attribute", {}, {{EQUIV_HINT_ADD_WT_ATTR, 4}},
+        {"equiv add weight from an attribute",
+         {},
+         {{EQUIV_HINT_ADD_WT_ATTR, 4}},
          {0, 0, 1, N, N, N, 0, 0, 4}},
         {"a later attribute of a name wins",
          {{FSUB_HINT_WT, 3}},
@@ -254,8 +259,12 @@ TEST_F(HintUse, PrepareTakesParametersThenAttributes)
          {{EQUIV_HINT_WT_ATTR, N}, {FSUB_HINT_ADD_WT_ATTR, 0}, {BSUB_HINT_ADD_WT_ATTR, -1}},
          {0, 1, 0, N, N, N, 0, -1, 0}},
         {"all six from parameters",
-         {{FSUB_HINT_WT, 1}, {BSUB_HINT_WT, 2}, {EQUIV_HINT_WT, 3},
-          {FSUB_HINT_ADD_WT, 4}, {BSUB_HINT_ADD_WT, 5}, {EQUIV_HINT_ADD_WT, 6}},
+         {{FSUB_HINT_WT, 1},
+          {BSUB_HINT_WT, 2},
+          {EQUIV_HINT_WT, 3},
+          {FSUB_HINT_ADD_WT, 4},
+          {BSUB_HINT_ADD_WT, 5},
+          {EQUIV_HINT_ADD_WT, 6}},
          {},
          {1, 1, 1, 1, 2, 3, 4, 5, 6}},
     };
@@ -270,9 +279,8 @@ TEST_F(HintUse, PrepareTakesParametersThenAttributes)
         EXPECT_EQ(last_prepare_output, "") << r.name;
         const hint_weights *w = hint_weights_of(h);
         ASSERT_TRUE(w) << r.name;
-        const int got[] = {w->fsub_used,   w->bsub_used,   w->equiv_used,
-                           w->fsub_wt,     w->bsub_wt,     w->equiv_wt,
-                           w->fsub_add_wt, w->bsub_add_wt, w->equiv_add_wt};
+        const int got[] = {w->fsub_used, w->bsub_used,   w->equiv_used,  w->fsub_wt,     w->bsub_wt,
+                           w->equiv_wt,  w->fsub_add_wt, w->bsub_add_wt, w->equiv_add_wt};
         const int want[] = {r.want.fsub_used,   r.want.bsub_used,   r.want.equiv_used,
                             r.want.fsub_wt,     r.want.bsub_wt,     r.want.equiv_wt,
                             r.want.fsub_add_wt, r.want.bsub_add_wt, r.want.equiv_add_wt};
@@ -284,8 +292,9 @@ TEST_F(HintUse, PrepareTakesParametersThenAttributes)
 TEST_F(HintUse, HintWithoutWeightsIsAnnouncedAndNeverApplies)
 {
     // Defaults, and a label that is no weight; the equiv weight set back to none.
-    clause *h = add_hint({"p(x)"}, string_attribute(LABEL_ATTR, "foo",
-                                                    int_attribute(EQUIV_HINT_WT_ATTR, NO_HINT_WEIGHT)));
+    clause *h =
+        add_hint({"p(x)"}, string_attribute(LABEL_ATTR, "foo",
+                                            int_attribute(EQUIV_HINT_WT_ATTR, NO_HINT_WEIGHT)));
     EXPECT_EQ(last_prepare_output,
               std::string("\n") + alert_char +
                   "WARNING, hint will not be used, because no weights have been\n"
@@ -298,7 +307,8 @@ TEST_F(HintUse, HintWithoutWeightsIsAnnouncedAndNeverApplies)
 
 TEST_F(HintUse, KindsDecideTheWeight)
 {
-    struct row {
+    struct row
+    {
         const char *name;
         std::vector<std::pair<parameter_index, int>> parms;
         std::vector<std::string> hint, kept;
@@ -308,24 +318,59 @@ TEST_F(HintUse, KindsDecideTheWeight)
         // fsub: the hint subsumes the kept clause.
         {"fsub weight", {{FSUB_HINT_WT, 0}}, {"p(x)"}, {"p(a)"}, 9, 0},
         {"fsub weight, longer clause", {{FSUB_HINT_WT, 0}}, {"p(x)"}, {"p(f(b))", "q(c)"}, 9, 0},
-        {"fsub weight and add", {{FSUB_HINT_WT, 0}, {FSUB_HINT_ADD_WT, 2}}, {"p(x)"}, {"p(a)"}, 9, 2},
+        {"fsub weight and add",
+         {{FSUB_HINT_WT, 0}, {FSUB_HINT_ADD_WT, 2}},
+         {"p(x)"},
+         {"p(a)"},
+         9,
+         2},
         {"fsub, no match", {{FSUB_HINT_WT, 0}}, {"p(x)"}, {"q(a)"}, 9, 9},
         {"fsub, sign differs", {{FSUB_HINT_WT, 0}}, {"p(x)"}, {"-p(a)"}, 9, 9},
-        {"fsub, kept clause only subsumes the hint", {{FSUB_HINT_WT, 0}}, {"p(a)", "q(b)"}, {"p(x)"}, 9, 9},
+        {"fsub, kept clause only subsumes the hint",
+         {{FSUB_HINT_WT, 0}},
+         {"p(a)", "q(b)"},
+         {"p(x)"},
+         9,
+         9},
         // bsub: the kept clause subsumes the hint.
         {"bsub add only", {{BSUB_HINT_ADD_WT, -5}}, {"p(a)", "q(b)"}, {"p(x)"}, 12, 7},
-        {"bsub, hint only subsumes the clause", {{BSUB_HINT_ADD_WT, -5}}, {"p(x)"}, {"p(a)"}, 12, 12},
+        {"bsub, hint only subsumes the clause",
+         {{BSUB_HINT_ADD_WT, -5}},
+         {"p(x)"},
+         {"p(a)"},
+         12,
+         12},
         {"bsub weight", {{BSUB_HINT_WT, 1}}, {"p(a)", "q(b)"}, {"q(x)"}, 12, 1},
         // equivalent clauses: equiv first, else fsub, else bsub.
-        {"equiv", {{FSUB_HINT_WT, 1}, {BSUB_HINT_WT, 2}, {EQUIV_HINT_WT, 3}}, {"p(x)"}, {"p(y)"}, 20, 3},
-        {"equiv falls back to fsub", {{FSUB_HINT_WT, 1}, {BSUB_HINT_WT, 2}}, {"p(x)"}, {"p(y)"}, 20, 1},
+        {"equiv",
+         {{FSUB_HINT_WT, 1}, {BSUB_HINT_WT, 2}, {EQUIV_HINT_WT, 3}},
+         {"p(x)"},
+         {"p(y)"},
+         20,
+         3},
+        {"equiv falls back to fsub",
+         {{FSUB_HINT_WT, 1}, {BSUB_HINT_WT, 2}},
+         {"p(x)"},
+         {"p(y)"},
+         20,
+         1},
         {"equiv falls back to bsub", {{BSUB_HINT_WT, 2}}, {"p(x)"}, {"p(y)"}, 20, 2},
         {"equiv add only", {{EQUIV_HINT_ADD_WT, -3}}, {"p(x)"}, {"p(y)"}, 20, 17},
         {"equiv used, clause only an instance", {{EQUIV_HINT_WT, 3}}, {"p(x)"}, {"p(a)"}, 20, 20},
         {"equiv unused, fsub", {{FSUB_HINT_WT, 5}, {EQUIV_HINT_WT, 3}}, {"p(x)"}, {"p(a)"}, 20, 5},
         // Sums past the range are clamped, never wrapped.
-        {"clamped high", {{FSUB_HINT_ADD_WT, 2147483647}}, {"p(x)"}, {"p(a)"}, 2147483000, 2147483647},
-        {"clamped low", {{FSUB_HINT_ADD_WT, -2147483647}}, {"p(x)"}, {"p(a)"}, -2147483000, -2147483647},
+        {"clamped high",
+         {{FSUB_HINT_ADD_WT, 2147483647}},
+         {"p(x)"},
+         {"p(a)"},
+         2147483000,
+         2147483647},
+        {"clamped low",
+         {{FSUB_HINT_ADD_WT, -2147483647}},
+         {"p(x)"},
+         {"p(a)"},
+         -2147483000,
+         -2147483647},
     };
     for (const row &r : rows) {
         option_defaults();
@@ -340,9 +385,9 @@ TEST_F(HintUse, KindsDecideTheWeight)
 TEST_F(HintUse, OnlyTheFirstApplyingHintCounts)
 {
     Parms[FSUB_HINT_WT].val = 1;
-    add_hint({"q(x)"});                                       // does not match
+    add_hint({"q(x)"});                                           // does not match
     add_hint({"p(x)"}, int_attribute(FSUB_HINT_ADD_WT_ATTR, 10)); // first to apply: 1 + 10
-    add_hint({"p(a)"}, int_attribute(FSUB_HINT_WT_ATTR, 50)); // would apply too
+    add_hint({"p(a)"}, int_attribute(FSUB_HINT_WT_ATTR, 50));     // would apply too
     EXPECT_EQ(adjusted({"p(a)"}, 30), 11);
     EXPECT_EQ(adjusted({"q(b)"}, 30), 1);
     EXPECT_EQ(adjusted({"r"}, 30), 30);
@@ -387,14 +432,14 @@ TEST_F(HintUse, SubsumesAHint)
     EXPECT_EQ(subsumes_a_hint(clause_of({"p(x)"})), 0); // no hints
     add_hint({"p(a)", "q(b)"});                         // no weights: still a hint here
     add_hint({"r(x)"});
-    struct row {
+    struct row
+    {
         std::vector<std::string> lits;
         int want;
     } rows[] = {
         // (make_hint numbers variables per literal: x in two literals is one variable.)
-        {{"p(x)"}, 1}, {{"q(b)"}, 1}, {{"p(x)", "q(b)"}, 1}, {{"p(x)", "q(x)"}, 0},
-        {{"r(a)"}, 0}, {{"r(y)"}, 1}, {{"s"}, 0},           {{"-p(a)"}, 0},
-        {{"p(a)", "s"}, 0},
+        {{"p(x)"}, 1}, {{"q(b)"}, 1}, {{"p(x)", "q(b)"}, 1}, {{"p(x)", "q(x)"}, 0}, {{"r(a)"}, 0},
+        {{"r(y)"}, 1}, {{"s"}, 0},    {{"-p(a)"}, 0},        {{"p(a)", "s"}, 0},
     };
     for (const row &r : rows)
         EXPECT_EQ(subsumes_a_hint(clause_of(r.lits)), r.want) << r.lits[0];

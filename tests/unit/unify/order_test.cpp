@@ -24,14 +24,16 @@
 namespace tarlo {
 namespace {
 
-struct symbol_state {
+struct symbol_state
+{
     int lex_val;
     int lrpo_status;
     int special_unary;
 };
 
 // Puts the symbol marks, the flags and the term weight list back after each test.
-class OrderTest : public testing::Test {
+class OrderTest : public testing::Test
+{
   protected:
     std::map<sym_ent *, symbol_state> saved;
     std::vector<term *> owned;
@@ -42,8 +44,9 @@ class OrderTest : public testing::Test {
     void SetUp() override
     {
         parse_test_term("a"); // enters the built-in symbols
-        for_each_symbol(
-            [&](sym_ent *p) { saved[p] = {p->lex_val, p->lrpo_status, p->special_unary}; });
+        for_each_symbol([&](sym_ent *p) {
+            saved[p] = {p->lex_val, p->lrpo_status, p->special_unary};
+        });
         saved_special_unary_seen = special_unary_seen;
         saved_flags[0] = Flags[LEX_ORDER_VARS].val;
         saved_flags[1] = Flags[SYMBOL_ELIM].val;
@@ -126,7 +129,8 @@ const char *order_name(int r)
 
 TEST_F(OrderTest, CompareForAutoLexOrder)
 {
-    struct cmp_case {
+    struct cmp_case
+    {
         const char *a;
         int arity_a;
         const char *b;
@@ -134,9 +138,9 @@ TEST_F(OrderTest, CompareForAutoLexOrder)
         int result;
     };
     const cmp_case cases[] = {
-        {"a", 0, "b", 0, LESS},       {"b", 0, "a", 0, GREATER},     {"z", 0, "f", 2, LESS},
-        {"f", 2, "z", 0, GREATER},    {"f", 2, "g", 1, LESS},        {"g", 1, "f", 2, GREATER},
-        {"h", 3, "f", 2, LESS},       {"a", 1, "zz", 1, LESS},       {"ab", 0, "a", 0, GREATER},
+        {"a", 0, "b", 0, LESS},        {"b", 0, "a", 0, GREATER}, {"z", 0, "f", 2, LESS},
+        {"f", 2, "z", 0, GREATER},     {"f", 2, "g", 1, LESS},    {"g", 1, "f", 2, GREATER},
+        {"h", 3, "f", 2, LESS},        {"a", 1, "zz", 1, LESS},   {"ab", 0, "a", 0, GREATER},
         {"\xe9t", 0, "z", 0, GREATER}, // bytes compare unsigned
         {"$nil", 0, "a", 0, LESS},
     };
@@ -241,7 +245,8 @@ TEST_F(OrderTest, SymbolPrecedence)
 TEST_F(OrderTest, LexCompareTerms)
 {
     set_lex_abfg();
-    struct lex_case {
+    struct lex_case
+    {
         const char *pair;
         int plain;
         int vars;
@@ -281,18 +286,25 @@ TEST_F(OrderTest, SpecialUnarySymbolsAreLookedThrough)
 {
     set_lex_abfg();
     sym("g", 1)->special_unary = 1;
-    struct su_case {
+    struct su_case
+    {
         const char *pair;
         int seen;     // with special_unary_seen
         int not_seen; // before any special_unary command
     };
     const su_case cases[] = {
-        {"g(a), a", GREATER, GREATER}, {"a, g(a)", LESS, LESS},
-        {"g(a), g(b)", LESS, LESS},    {"g(b), g(a)", GREATER, GREATER},
-        {"g(a), b", LESS, GREATER},    {"b, g(a)", GREATER, LESS},
-        {"g(b), a", GREATER, GREATER}, {"g(g(a)), g(a)", GREATER, GREATER},
-        {"g(g(a)), b", LESS, GREATER}, {"g(x), x", GREATER, GREATER},
-        {"x, g(x)", LESS, LESS},       {"g(x), y", INCOMPARABLE, INCOMPARABLE},
+        {"g(a), a", GREATER, GREATER},
+        {"a, g(a)", LESS, LESS},
+        {"g(a), g(b)", LESS, LESS},
+        {"g(b), g(a)", GREATER, GREATER},
+        {"g(a), b", LESS, GREATER},
+        {"b, g(a)", GREATER, LESS},
+        {"g(b), a", GREATER, GREATER},
+        {"g(g(a)), g(a)", GREATER, GREATER},
+        {"g(g(a)), b", LESS, GREATER},
+        {"g(x), x", GREATER, GREATER},
+        {"x, g(x)", LESS, LESS},
+        {"g(x), y", INCOMPARABLE, INCOMPARABLE},
         {"g(f(a, b)), f(a, b)", GREATER, GREATER},
     };
     for (const su_case &c : cases) {
@@ -307,16 +319,17 @@ TEST_F(OrderTest, SpecialUnarySymbolsAreLookedThrough)
 TEST_F(OrderTest, WeightThenLex)
 {
     set_lex_abfg();
-    struct wl_case {
+    struct wl_case
+    {
         const char *pair;
         int result;
     };
     const wl_case cases[] = {
-        {"g(a), f(a, b)", LESS},    // lighter, though g is the greater symbol
+        {"g(a), f(a, b)", LESS}, // lighter, though g is the greater symbol
         {"f(a, b), g(a)", GREATER},
         {"f(a, b), f(b, a)", LESS}, // equal weights: lex
         {"f(x, y), f(y, x)", INCOMPARABLE},
-        {"x, y", INCOMPARABLE},     // never the variable order
+        {"x, y", INCOMPARABLE}, // never the variable order
         {"f(x, a), x", GREATER},
     };
     Flags[LEX_ORDER_VARS].val = 1;
@@ -329,7 +342,8 @@ TEST_F(OrderTest, WeightThenLex)
 TEST_F(OrderTest, LrpoGreater)
 {
     set_lex_abfg(); // a < b < f < g
-    struct lrpo_case {
+    struct lrpo_case
+    {
         const char *pair;
         int lr;       // f and g left to right
         int multiset; // f and g in multiset status
@@ -410,7 +424,8 @@ TEST_F(OrderTest, LrpoMultisetWithManyArguments)
 }
 
 // One clause from literal texts; each literal: atom, its literal type and its sign.
-struct lit_spec {
+struct lit_spec
+{
     const char *atom;
     int type;
     int sign;
@@ -444,7 +459,8 @@ void free_made_clause(clause *c)
     free_clause(c);
 }
 
-struct orient_case {
+struct orient_case
+{
     const char *atom;
     int type;
     int symbol_elim;
@@ -495,9 +511,8 @@ TEST_F(OrderTest, OrderEqualities)
         check_orientation(c, order_equalities);
 
     // Every equality literal of the clause is oriented, others left alone.
-    clause *cl = make_clause({{"p(a)", PLAIN_ATOM, 1},
-                              {"a = f(a)", NEG_EQUALITY, 0},
-                              {"f(a) = a", POS_EQUALITY, 1}});
+    clause *cl = make_clause(
+        {{"p(a)", PLAIN_ATOM, 1}, {"a = f(a)", NEG_EQUALITY, 0}, {"f(a) = a", POS_EQUALITY, 1}});
     order_equalities(cl);
     literal *l = cl->literals;
     EXPECT_EQ(l->atom->flags, 0);
@@ -551,7 +566,7 @@ TEST_F(OrderTest, DeepTermsFitTheStack)
     term *fx = nest("g", depth, parse_test_term("x"));
     ASSERT_EQ(assign_var_numbers(fx), 1);
     term *fy = nest("g", depth, parse_test_term("y"));
-    ASSERT_EQ(assign_var_numbers(fy), 1);     // y becomes variable 0 as well
+    ASSERT_EQ(assign_var_numbers(fy), 1); // y becomes variable 0 as well
     term *fa = nest("g", depth, parse_test_term("a"));
     term *fb = nest("g", depth - 1, parse_test_term("b"));
     owned.insert(owned.end(), {fx, fy, fa, fb});

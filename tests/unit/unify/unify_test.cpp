@@ -20,7 +20,8 @@ namespace tarlo {
 namespace {
 
 // Holds the terms and contexts of one test and gives them back at the end.
-class UnifyTest : public testing::Test {
+class UnifyTest : public testing::Test
+{
   protected:
     std::vector<term *> owned;
     std::vector<context *> contexts;
@@ -66,7 +67,8 @@ int trail_length(const trail *t)
 
 // A copy of the bindings of a context, to compare before and after. Only the terms
 // entries: undoing a binding leaves the contexts entry of the variable as it was.
-struct snapshot {
+struct snapshot
+{
     std::vector<term *> terms;
     explicit snapshot(const context *c) : terms(c->terms, c->terms + MAX_VARS) {}
     bool operator==(const snapshot &o) const = default;
@@ -198,15 +200,22 @@ TEST_F(UnifyTest, FailureLeavesTrailAndBindingsAsBefore)
 
 TEST_F(UnifyTest, MatchBindsOnlyThePatternReadLiterally)
 {
-    struct match_case {
+    struct match_case
+    {
         const char *pattern;
         const char *target;
         int result;
     };
     const match_case cases[] = {
-        {"f(x, x)", "f(a, a)", 1}, {"f(x, x)", "f(a, b)", 0}, {"f(x, a)", "f(y, y)", 0},
-        {"f(x)", "f(y)", 1},       {"f(a)", "f(y)", 0},       {"f(x, y)", "f(g(y), x)", 1},
-        {"g(x)", "f(a)", 0},       {"a", "a", 1},             {"x", "x", 1},
+        {"f(x, x)", "f(a, a)", 1},
+        {"f(x, x)", "f(a, b)", 0},
+        {"f(x, a)", "f(y, y)", 0},
+        {"f(x)", "f(y)", 1},
+        {"f(a)", "f(y)", 0},
+        {"f(x, y)", "f(g(y), x)", 1},
+        {"g(x)", "f(a)", 0},
+        {"a", "a", 1},
+        {"x", "x", 1},
     };
     for (const match_case &m : cases) {
         term *p = parse(m.pattern);
@@ -311,9 +320,10 @@ TEST_F(UnifyTest, FreeContextReportsAndClearsLeftoverBindings)
     // Forget the trail, as a faulty caller would.
     trail *lost = mt;
     char expected[200];
-    std::snprintf(expected, sizeof expected,
-                  "ERROR, context %x, var 0 not null.\ng(z).\nERROR, context 0, var 1 not null.\na.\n",
-                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c2)));
+    std::snprintf(
+        expected, sizeof expected,
+        "ERROR, context %x, var 0 not null.\ng(z).\nERROR, context 0, var 1 not null.\na.\n",
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(c2)));
     testing::internal::CaptureStdout();
     free_context(c1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
@@ -336,10 +346,11 @@ TEST_F(UnifyTest, FreeContextReportsAndClearsLeftoverBindings)
 
 TEST_F(UnifyTest, ApplyVariableNumbersMustFitSixteenBits)
 {
-    term *t = parse("wide(x, y, z, u, v, w, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, "
-                    "x13, x14, x15, x16, x17, x18, x19, x20, x21, x22, x23, x24, x25, x26, x27, "
-                    "x28, x29, x30, x31, x32, x33, x34, x35, x36, x37, x38, x39, x40, x41, x42, "
-                    "x43, x44, x45, x46, x47, x48, x49, x50, x51, x52, x53, x54, x55, x56, x57, x58)");
+    term *t =
+        parse("wide(x, y, z, u, v, w, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, "
+              "x13, x14, x15, x16, x17, x18, x19, x20, x21, x22, x23, x24, x25, x26, x27, "
+              "x28, x29, x30, x31, x32, x33, x34, x35, x36, x37, x38, x39, x40, x41, x42, "
+              "x43, x44, x45, x46, x47, x48, x49, x50, x51, x52, x53, x54, x55, x56, x57, x58)");
     ASSERT_EQ(max_var_num(t), 63);
     context *c = ctx(1023);
     term *i = own(apply(t, c));
