@@ -80,8 +80,6 @@ long long total_kbytes();
 void print_mem(std::FILE *fp);
 // Five short usage lines on standard output.
 void print_mem_short();
-// Run the out-of-memory end (statistics, ABEND lines, exit 110).
-[[noreturn]] void out_of_memory();
 // Makes std::bad_alloc anywhere take the out-of-memory end.
 void install_new_handler();
 

@@ -1,5 +1,6 @@
 // Start-up, the given-clause loop and the end of the search.
 #include "search/loop.h"
+#include "search/report.h"
 
 #include <pthread.h>
 #include <pwd.h>
@@ -107,6 +108,10 @@ void print_list_at_end(const char *name, list *l)
     std::printf("\nlist(%s).\n", name);
     print_clause_list(stdout, l);
 }
+
+// Every layer ends an orderly stop through this.
+[[maybe_unused]] const bool end_writer_installed =
+    (end_of_search_writer = write_end_of_search, true);
 
 } // namespace
 
@@ -379,7 +384,7 @@ clause *take_given()
     return c;
 }
 
-void end_of_search_report()
+void write_end_of_search()
 {
     std::printf("\n============ end of search ============\n");
     if (flag(PRINT_LISTS_AT_END)) {

@@ -10,8 +10,6 @@ namespace tarlo {
 // Copy of the list term given to split_atoms; nothing else reads it.
 extern term *split_atom_list;
 
-// 1 when split_clause, split_atom or split_when_given is set.
-int splitting_requested();
 // The notice on both streams.
 void case_splitting_notice();
 
