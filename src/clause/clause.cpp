@@ -303,6 +303,16 @@ void free_literal(literal *l)
     literal_pool.put(l);
 }
 
+void append_history(clause *c, int value)
+{
+    int_ptr **link = &c->history;
+    while (*link)
+        link = &(*link)->next;
+    int_ptr *p = new_int_ptr();
+    p->i = value;
+    *link = p;
+}
+
 const char *history_code_name(int code)
 {
     if (code <= -1 && code >= -22)

@@ -107,6 +107,8 @@ void free_literal(literal *l);
 // History.
 // Printed word of a rule code, or null for a value that has none.
 const char *history_code_name(int code);
+// Appends value (a rule code or a parent id) to the history of c.
+void append_history(clause *c, int value);
 
 // Ids and the clause table.
 // Where a walk over a history stands with respect to a leading factor step.

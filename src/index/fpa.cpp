@@ -9,9 +9,11 @@
 #include <new>
 
 #include "base/limits.h"
+#include "base/options.h"
 #include "base/stats.h"
 #include "base/stop.h"
 #include "core/pool.h"
+#include "core/share.h"
 #include "core/term.h"
 
 namespace tarlo {
@@ -629,6 +631,18 @@ term *next_from(fpa_tree **side, int bound)
         *side = nullptr;
     return t;
 }
+
+void update_back_demod_terms(term *t, bool add)
+{
+    if (add)
+        fpa_add_term(t, parm(FPA_TERMS), back_demod_index);
+    else
+        fpa_remove_term(t, parm(FPA_TERMS), back_demod_index);
+}
+
+// The shared store keeps the back-demodulation index up to date through this.
+[[maybe_unused]] const bool store_index_installed =
+    (back_demod_index_update = update_back_demod_terms, true);
 
 } // namespace
 

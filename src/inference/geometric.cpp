@@ -11,7 +11,6 @@
 #include "core/term.h"
 #include "inference/resolve.h"
 #include "search/process.h"
-#include "simplify/demod.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -32,16 +31,6 @@ term *new_variable(int v)
     t->kind = VARIABLE;
     t->var_num = static_cast<unsigned short>(v);
     return t;
-}
-
-void append_history(clause *c, int value)
-{
-    int_ptr **link = &c->history;
-    while (*link)
-        link = &(*link)->next;
-    int_ptr *p = new_int_ptr();
-    p->i = value;
-    *link = p;
 }
 
 // Replaces the subterm of one side at the path by variable 65.
@@ -162,15 +151,6 @@ int geometric_rewrite(clause *c)
     g.next_var = max_var_num(g.atom) + 1;
     rel *left = g.atom->first_arg;
     return rewrite_pair(left, left->next_arg, &g) > 0 ? 1 : 0;
-}
-
-void demodulated_copy(clause *c, list *l)
-{
-    clause *copy = duplicate_clause(c);
-    append_history(copy, COPY_RULE);
-    append_history(copy, c->id);
-    demod_cl(copy);
-    pre_process(copy, 0, l);
 }
 
 int has_geometric_history(const clause *c)

@@ -19,6 +19,7 @@
 #include "core/share.h"
 #include "core/symbols.h"
 #include "core/term.h"
+#include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "language/term_print.h"
 #include "search/process.h"
@@ -563,6 +564,74 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
         clock_start(POST_PROC_TIME);
     }
     free_clause_ptr_list(found);
+}
+
+namespace {
+
+// Whether the demodulator lhs = rhs rewrites the candidate (a lex-dependent one only
+// to a smaller instance). No bindings remain.
+bool demodulator_rewrites(term *lhs, term *rhs, bool lex_dependent, term *cand, context *c)
+{
+    trail *tr = nullptr;
+    if (!match(lhs, c, cand, &tr))
+        return false;
+    bool ok = true;
+    if (lex_dependent) {
+        term *inst = apply(rhs, c);
+        ok = flag(LRPO) ? lrpo_greater(cand, inst) != 0 : term_order(inst, cand) == LESS;
+        zap_term(inst);
+    }
+    undo_trail(tr);
+    return ok;
+}
+
+void push_term(term_ptr **lp, term *t)
+{
+    term_ptr *n = new_term_ptr();
+    n->t = t;
+    n->next = *lp;
+    *lp = n;
+}
+
+} // namespace
+
+term_ptr *back_demod_candidates(term *demod_atom)
+{
+    term *eq = demod_atom->var_num == COND_DEMOD ? term_arg(demod_atom, 1) : demod_atom;
+    term *lhs = eq->first_arg->arg;
+    term *rhs = eq->first_arg->next_arg->arg;
+    bool lex_dependent = demod_atom->var_num == LEX_DEP_DEMOD;
+    context *c = get_context();
+    c->multiplier = 1;
+    term_ptr *result = nullptr;
+    if (flag(INDEX_FOR_BACK_DEMOD)) {
+        // Every term is an instance of a variable; the index takes no variable query.
+        fpa_tree *q = lhs->kind == VARIABLE ? fpa_query_all(back_demod_index)
+                                            : fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
+                                                              back_demod_index);
+        while (term *cand = fpa_next_candidate(q, 0))
+            if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+                push_term(&result, cand);
+    } else {
+        for (int b = 0; b < TERM_TAB_SIZE; b++)
+            for (term_ptr *p = term_tab_bucket(b); p; p = p->next)
+                if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
+                    push_term(&result, p->t);
+        for (term_ptr *p = bd_kludge_list(); p; p = p->next)
+            if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
+                push_term(&result, p->t);
+    }
+    free_context(c);
+    return result;
+}
+
+void demodulated_copy(clause *c, list *l)
+{
+    clause *copy = duplicate_clause(c);
+    append_history(copy, COPY_RULE);
+    append_history(copy, c->id);
+    demod_cl(copy);
+    pre_process(copy, 0, l);
 }
 
 } // namespace tarlo
