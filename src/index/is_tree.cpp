@@ -14,7 +14,6 @@
 #include "core/term.h"
 #include "index/arg_stack.h"
 #include "language/term_print.h"
-#include "simplify/subsume.h"
 #include "unify/context.h"
 
 namespace tarlo {
@@ -26,6 +25,7 @@ namespace {
 
 typed_pool<is_tree, POOL_IS_TREE> is_tree_pool;
 typed_pool<is_pos, POOL_IS_POS> is_pos_pool;
+typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
 
 // Whether the arguments of t are read by the tree.
 inline bool reads_arguments(const term *t)
@@ -391,6 +391,16 @@ int is_tree_check(const is_tree *root, std::FILE *fp)
         }
     }
     return faults;
+}
+
+fsub_pos *get_fsub_pos()
+{
+    return fsub_pos_pool.get();
+}
+
+void free_fsub_pos(fsub_pos *p)
+{
+    fsub_pos_pool.put(p);
 }
 
 } // namespace tarlo

@@ -22,8 +22,6 @@ namespace tarlo {
 
 namespace {
 
-typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
-
 inline bool answer_literal(const literal *l)
 {
     return l->atom->var_num == ANSWER_LIT;
@@ -197,16 +195,6 @@ fpa_tree *fewest_instances(literal **entry)
 }
 
 } // namespace
-
-fsub_pos *get_fsub_pos()
-{
-    return fsub_pos_pool.get();
-}
-
-void free_fsub_pos(fsub_pos *p)
-{
-    fsub_pos_pool.put(p);
-}
 
 clause *forward_subsume(clause *c)
 {

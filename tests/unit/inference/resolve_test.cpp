@@ -22,7 +22,7 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/fpa.h"
-#include "index/imd_tree.h"
+#include "simplify/imd_tree.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 #include "unit/clause/clause_io_support.h"

@@ -19,8 +19,8 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/fpa.h"
-#include "index/imd_tree.h"
 #include "inference/resolve.h"
+#include "simplify/imd_tree.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 

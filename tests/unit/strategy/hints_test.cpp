@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/options.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
-#include "strategy/attributes.h"
 #include "unit/language/language_test_support.h"
 
 namespace tarlo {

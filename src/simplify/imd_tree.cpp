@@ -1,7 +1,7 @@
 // The demodulator discrimination tree: a trie over left sides read in preorder, and
 // the search that finds a matching demodulator and builds its instance. Term walks
 // recurse only for arguments that are not the last one.
-#include "index/imd_tree.h"
+#include "simplify/imd_tree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
+#include "clause/order.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
@@ -19,7 +20,6 @@
 #include "index/is_tree.h"
 #include "language/term_print.h"
 #include "unify/context.h"
-#include "unify/order.h"
 
 namespace tarlo {
 

@@ -2,7 +2,7 @@
 // rewriting step contract_imd (order, lex-dependent and conditional demodulators,
 // new variables, sharing), the fatal errors, and a random comparison with a plain
 // scan. The consistency walker runs after every change.
-#include "index/imd_tree.h"
+#include "simplify/imd_tree.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
