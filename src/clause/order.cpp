@@ -13,9 +13,11 @@
 #include "clause/weight.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "search/commands.h"
 
 namespace tarlo {
+
+int lex_command_given = 0;
+int special_unary_seen = 0;
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "clause/clause.h"
 #include "core/term.h"
 #include "inference/resolve.h"
-#include "search/process.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 

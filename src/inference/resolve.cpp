@@ -8,13 +8,11 @@
 #include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/fpa.h"
-#include "search/process.h"
-#include "simplify/imd_tree.h"
-#include "strategy/hot.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -26,7 +24,7 @@ typed_pool<clash_nd, POOL_CLASH_ND> clash_nd_pool;
 
 void pre_process_into_sos(clause *c)
 {
-    pre_process(c, 0, sos);
+    hand_new_clause(c, 0, sos);
 }
 
 // Context numbers of the clause roles.
@@ -363,7 +361,7 @@ void resolve_hyper_kind(clause *given, int positive_nodes)
 } // namespace
 
 void (*resolvent_sink)(clause *c) = pre_process_into_sos;
-int (*hot_inference_test)() = hot_indexes_installed;
+int (*hot_inference_test)() = nullptr;
 
 clash_nd *get_clash_nd()
 {

@@ -16,6 +16,7 @@
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/order.h"
 #include "clause/weight.h"
 #include "core/strings.h"
 #include "core/symbols.h"
@@ -32,9 +33,6 @@
 #include "strategy/split.h"
 
 namespace tarlo {
-
-int lex_command_given = 0;
-int special_unary_seen = 0;
 
 namespace {
 

@@ -8,12 +8,6 @@
 
 namespace tarlo {
 
-// Globals
-// Set by lex; without it the symbols get the automatic order after input.
-extern int lex_command_given;
-// Set by special_unary; read by the term comparison.
-extern int special_unary_seen;
-
 // Reads and carries out every command of input; echoes and messages go to output.
 void read_input_commands(std::FILE *input, std::FILE *output);
 // The command term, then ".\n".

@@ -17,6 +17,7 @@
 #include "clause/integrate.h"
 #include "clause/lists.h"
 #include "clause/order.h"
+#include "clause/sink.h"
 #include "clause/weight.h"
 #include "core/pool.h"
 #include "core/symbols.h"
@@ -350,6 +351,9 @@ void process_input_list(list **global, stat_index size_counter)
     free_list(input);
     post_process_new(nullptr, 1, *global);
 }
+
+// The rules and the back reasoning below hand their new clauses in here.
+[[maybe_unused]] const bool sink_installed = (new_clause_sink = pre_process, true);
 
 } // namespace
 

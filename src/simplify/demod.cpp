@@ -17,13 +17,13 @@
 #include "clause/integrate.h"
 #include "clause/lists.h"
 #include "clause/order.h"
+#include "clause/sink.h"
 #include "clause/weight.h"
 #include "core/share.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/fpa.h"
 #include "language/term_print.h"
-#include "search/process.h"
 #include "simplify/eval.h"
 #include "simplify/imd_tree.h"
 #include "unify/context.h"
@@ -559,7 +559,7 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
         defer_clause_free(r);
         clock_stop(BACK_DEMOD_TIME);
         clock_stop(POST_PROC_TIME);
-        pre_process(n, 0, l);
+        hand_new_clause(n, 0, l);
         clock_start(BACK_DEMOD_TIME);
         clock_start(POST_PROC_TIME);
     }
@@ -631,7 +631,7 @@ void demodulated_copy(clause *c, list *l)
     append_history(copy, COPY_RULE);
     append_history(copy, c->id);
     demod_cl(copy);
-    pre_process(copy, 0, l);
+    hand_new_clause(copy, 0, l);
 }
 
 } // namespace tarlo

@@ -13,6 +13,7 @@
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/order.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
@@ -24,7 +25,6 @@
 namespace tarlo {
 
 imd_tree *demod_tree = nullptr;
-term *(*imd_condition_normal_form)(term *t) = nullptr;
 
 namespace {
 

@@ -38,10 +38,6 @@ struct imd_pos
 // Globals
 // The demodulator tree (null until start-up or the first new demodulator).
 extern imd_tree *demod_tree;
-// Rewrites an instantiated condition of a conditional demodulator to its normal
-// form, consuming it (demodulate_term; set by the demodulation module). While null,
-// the condition is tested as it is.
-extern term *(*imd_condition_normal_form)(term *t);
 
 // Start-up: the empty roots pos_is_tree, neg_is_tree (index/is_tree.h) and demod_tree.
 void init_discrimination_trees();

@@ -15,6 +15,7 @@
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"

@@ -16,6 +16,7 @@
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/order.h"
 #include "core/term.h"
 #include "index/fpa.h"
 #include "index/is_tree.h"

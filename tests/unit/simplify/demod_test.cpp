@@ -18,6 +18,7 @@
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/share.h"
 #include "core/symbols.h"

@@ -17,6 +17,7 @@
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/sink.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"

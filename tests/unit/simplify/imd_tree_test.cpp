@@ -19,6 +19,7 @@
 #include "base/options.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
