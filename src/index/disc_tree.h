@@ -18,7 +18,7 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/arg_stack.h"
-#include "search/stop.h"
+#include "base/stop.h"
 #include "unify/context.h"
 
 namespace tarlo {

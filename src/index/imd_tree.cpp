@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "core/pool.h"
@@ -14,9 +17,6 @@
 #include "index/disc_tree.h"
 #include "index/is_tree.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/limits.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/order.h"
 

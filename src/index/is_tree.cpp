@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
+#include "base/limits.h"
+#include "base/stop.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/disc_tree.h"
 #include "language/term_print.h"
-#include "search/limits.h"
-#include "search/stop.h"
 #include "simplify/subsume.h"
 #include "unify/context.h"
 

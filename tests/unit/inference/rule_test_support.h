@@ -20,8 +20,8 @@
 #include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "inference/resolve.h"
-#include "options/options.h"
-#include "search/clocks.h"
+#include "base/options.h"
+#include "base/clocks.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 
