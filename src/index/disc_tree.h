@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/stop.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/arg_stack.h"
-#include "base/stop.h"
 #include "unify/context.h"
 
 namespace tarlo {
@@ -41,6 +41,16 @@ template <class Node> Node **disc_child_link(Node *n, const term *t)
     return link;
 }
 
+// The default hooks: nothing to do on a path, no node passed by.
+struct disc_no_op
+{
+    template <class Node> void operator()(Node *) const {}
+};
+struct disc_pass_none
+{
+    template <class Node> bool operator()(const Node *) const { return false; }
+};
+
 // Whether node c (may be null) is the child labelled for t.
 template <class Node> bool disc_labelled_for(const Node *c, const term *t)
 {
@@ -56,8 +66,10 @@ template <class T> bool disc_reads_arguments(const term *t)
     return T::reads_arguments(t->kind, t->sym_num);
 }
 
-// Enters t below n; the node where t ends.
-template <class T> typename T::node *disc_insert_term(term *t, typename T::node *n)
+// Enters t below n; the node where t ends. on_path(c) sees every node of the path
+// below n, new or not.
+template <class T, class OnPath = disc_no_op>
+typename T::node *disc_insert_term(term *t, typename T::node *n, OnPath on_path = {})
 {
     using node = typename T::node;
     for (;;) {
@@ -73,11 +85,12 @@ template <class T> typename T::node *disc_insert_term(term *t, typename T::node 
             c->next = *link;
             *link = c;
         }
+        on_path(c);
         if (!disc_reads_arguments<T>(t) || !t->first_arg)
             return c;
         rel *r = t->first_arg;
         for (; r->next_arg; r = r->next_arg)
-            c = disc_insert_term<T>(r->arg, c);
+            c = disc_insert_term<T>(r->arg, c, on_path);
         t = r->arg;
         n = c;
     }
@@ -92,9 +105,10 @@ template <class Node> struct disc_prune_point
 };
 
 // Follows t below n without creating nodes; the node where t ends, or null.
-template <class T>
+// on_path(c) sees every node of the path found so far.
+template <class T, class OnPath = disc_no_op>
 typename T::node *disc_locate_term(term *t, typename T::node *n,
-                                   disc_prune_point<typename T::node> *pp)
+                                   disc_prune_point<typename T::node> *pp, OnPath on_path = {})
 {
     using node = typename T::node;
     for (;;) {
@@ -105,11 +119,12 @@ typename T::node *disc_locate_term(term *t, typename T::node *n,
             pp->node = n;
             pp->child = c;
         }
+        on_path(c);
         if (!disc_reads_arguments<T>(t) || !t->first_arg)
             return c;
         rel *r = t->first_arg;
         for (; r->next_arg; r = r->next_arg)
-            if (!(c = disc_locate_term<T>(r->arg, c, pp)))
+            if (!(c = disc_locate_term<T>(r->arg, c, pp, on_path)))
                 return nullptr;
         t = r->arg;
         n = c;
@@ -156,9 +171,11 @@ void disc_push_choice_point(typename T::pos **cps, typename T::node *node, bool 
 // The depth-first search below root for stored terms that match onto t, their
 // variables bound in c (variable children first): the next leaf reached, or null when
 // the search is over (then every choice point is gone). A null t resumes the search
-// held in *cps by backtracking. Only the choice points survive between calls.
-template <class T>
-typename T::node *disc_next_leaf(term *t, context *c, typename T::node *root, typename T::pos **cps)
+// held in *cps by backtracking. Only the choice points survive between calls. The
+// search passes by every node n with pass_by(n) (the same in every call of one search).
+template <class T, class PassBy = disc_pass_none>
+typename T::node *disc_next_leaf(term *t, context *c, typename T::node *root, typename T::pos **cps,
+                                 PassBy pass_by = {})
 {
     using node = typename T::node;
     using pos = typename T::pos;
@@ -187,6 +204,8 @@ typename T::node *disc_next_leaf(term *t, context *c, typename T::node *root, ty
         // Variable children: bind, or check an existing binding.
         node *hit = nullptr;
         for (; n && n->kind == VARIABLE; n = n->next) {
+            if (pass_by(n))
+                continue;
             int v = n->label;
             if (!c->terms[v]) {
                 note_binding(c, v);
@@ -211,7 +230,7 @@ typename T::node *disc_next_leaf(term *t, context *c, typename T::node *root, ty
             }
             while (n && n->label < t->sym_num)
                 n = n->next;
-            if (!n || n->label != t->sym_num) {
+            if (!n || n->label != t->sym_num || pass_by(n)) {
                 back = true;
                 continue;
             }
