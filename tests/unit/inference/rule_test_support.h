@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
@@ -20,8 +22,6 @@
 #include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "inference/resolve.h"
-#include "base/options.h"
-#include "base/clocks.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 
