@@ -5,6 +5,7 @@ A file in src/<folder>/ may include headers of its own folder and of the folders
 listed before it in LAYERS; src/main.cpp sits above them all. The README's layout
 section and docs/architecture.md must name the folders in the same order.
 Prints each upward include and exits 1 when there is one (or when an order differs).
+Usage: check_layers.py [ROOT] (default: the tree this script belongs to).
 """
 import re
 import sys
@@ -15,9 +16,9 @@ LAYERS = [
     "base",
     "core",
     "language",
+    "options",
     "unify",
     "index",
-    "options",
     "clause",
     "inference",
     "simplify",
@@ -73,7 +74,8 @@ def stated_order(text, heading):
 
 
 def main():
-    root = Path(__file__).resolve().parent.parent
+    # The tree to check: the one this script sits in, or the one given.
+    root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
     found = upward_includes(root / "src")
     for path, n, what in found:
         print(f"{path.relative_to(root)}:{n}: {what}")
