@@ -303,21 +303,27 @@ void free_literal(literal *l)
     literal_pool.put(l);
 }
 
-void append_history(clause *c, int value)
-{
-    int_ptr **link = &c->history;
-    while (*link)
-        link = &(*link)->next;
-    int_ptr *p = new_int_ptr();
-    p->i = value;
-    *link = p;
-}
-
 const char *history_code_name(int code)
 {
     if (code <= -1 && code >= -22)
         return history_names[-code - 1];
     return nullptr;
+}
+
+void history_push(history_tail *h, int value)
+{
+    int_ptr *p = new_int_ptr();
+    p->i = value;
+    *h->link = p;
+    h->link = &p->next;
+}
+
+void append_history(clause *c, int value)
+{
+    history_tail h{&c->history};
+    while (*h.link)
+        h.link = &(*h.link)->next;
+    history_push(&h, value);
 }
 
 // --- Ids and the clause table ---
