@@ -97,11 +97,9 @@ void factor_clause(clause *c, list *lst)
         }
         stats[GENERATED_COUNT]++;
         stats[FACTORS_GENERATED]++;
-        clock_stop(FACTOR_TIME);
-        clock_stop(POST_PROC_TIME);
+        clock_pause outside_factor(FACTOR_TIME);
+        clock_pause outside_post_proc(POST_PROC_TIME);
         pre_process(f, 0, lst);
-        clock_start(POST_PROC_TIME);
-        clock_start(FACTOR_TIME);
     }
 }
 

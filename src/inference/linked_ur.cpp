@@ -829,9 +829,8 @@ void conclude(lur_state *s)
     }
     stats[GENERATED_COUNT]++;
     stats[LINKED_UR_RES_GENERATED]++;
-    clock_stop(LINKED_UR_TIME);
+    clock_pause outside(LINKED_UR_TIME);
     resolvent_sink(r);
-    clock_start(LINKED_UR_TIME);
 }
 
 // After a conclusion: the node to go on with.
@@ -863,7 +862,7 @@ void linked_ur_res(clause *given)
 {
     if (!given->literals || given->literals->next)
         return;
-    clock_start(LINKED_UR_TIME);
+    clock_guard timing(LINKED_UR_TIME);
     lur_state s{};
     s.given = given;
     s.trace = flag(LINKED_UR_TRACE) != 0;
@@ -946,7 +945,6 @@ void linked_ur_res(clause *given)
         std::printf("** HIT maximum linked UR deduction size %d times\n", s.size_hits);
     stats[LINKED_UR_DEPTH_HITS] += s.depth_hits;
     stats[LINKED_UR_DEDUCT_HITS] += s.size_hits;
-    clock_stop(LINKED_UR_TIME);
 }
 
 } // namespace tarlo

@@ -145,15 +145,14 @@ void para_from_history(clause *p, const literal *into_lit, const term *alpha,
 }
 
 // Counts the paramodulant and passes it on with the rule's clock stopped meanwhile.
-void hand_over(clause *p, const clause *given, int counter, int clk)
+void hand_over(clause *p, const clause *given, stat_index counter, clock_index clk)
 {
     stats[GENERATED_COUNT]++;
     stats[counter]++;
     if (hot_inference_test && hot_inference_test())
         p->heat = static_cast<signed char>(given->heat + 1);
-    clock_stop(clk);
+    clock_pause outside(clk);
     resolvent_sink(p);
-    clock_start(clk);
 }
 
 // ---- para_into
@@ -325,7 +324,7 @@ void para_into_given(clause *given)
 {
     if (flag(PARA_INTO_UNITS_ONLY) && !is_unit(given))
         return;
-    clock_start(PARA_INTO_TIME);
+    clock_guard timing(PARA_INTO_TIME);
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
@@ -341,14 +340,13 @@ void para_into_given(clause *given)
         }
     }
     end_run(&run);
-    clock_stop(PARA_INTO_TIME);
 }
 
 void para_from_given(clause *given)
 {
     if (flag(PARA_FROM_UNITS_ONLY) && !is_unit(given))
         return;
-    clock_start(PARA_FROM_TIME);
+    clock_guard timing(PARA_FROM_TIME);
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
@@ -364,7 +362,6 @@ void para_from_given(clause *given)
             paramodulate_from(right->arg, &run);
     }
     end_run(&run);
-    clock_stop(PARA_FROM_TIME);
 }
 
 } // namespace tarlo

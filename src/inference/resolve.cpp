@@ -72,7 +72,7 @@ int rule_counter(int rule)
     }
 }
 
-int rule_clock(int rule)
+clock_index rule_clock(int rule)
 {
     switch (rule) {
     case BINARY_RES_RULE:
@@ -93,10 +93,8 @@ void hand_over(clause *r, const clause *given, int rule)
     stats[rule_counter(rule)]++;
     if (hot_inference_test && hot_inference_test())
         r->heat = static_cast<signed char>(given->heat + 1);
-    int clk = rule_clock(rule);
-    clock_stop(clk);
+    clock_pause outside(rule_clock(rule));
     resolvent_sink(r);
-    clock_start(clk);
 }
 
 // Appends to r, at *tail, the instance of l in ctx with l's sign and literal type.
@@ -290,10 +288,9 @@ void clash_given_satellite(literal *given_lit, literal *given_rest, context *giv
 void resolve_hyper_kind(clause *given, int positive_nodes)
 {
     int rule = positive_nodes ? NEG_HYPER_RES_RULE : HYPER_RES_RULE;
-    int clk = rule_clock(rule);
     if (real_literal_total(given) == 0)
         return;
-    clock_start(clk);
+    clock_guard timing(rule_clock(rule));
     int node_sign = positive_nodes ? 1 : 0;
     int is_satellite = positive_nodes ? is_negative(given) : is_positive(given);
     int (*filter)(const clause *) = positive_nodes ? is_negative : is_positive;
@@ -357,7 +354,6 @@ void resolve_hyper_kind(clause *given, int positive_nodes)
         free_rest_literals(rest);
         free_context(nuc_ctx);
     }
-    clock_stop(clk);
 }
 
 } // namespace
@@ -463,7 +459,7 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2)
 
 void resolve_binary(clause *given)
 {
-    clock_start(BINARY_TIME);
+    clock_guard timing(BINARY_TIME);
     context *c1 = get_context();
     c1->multiplier = GIVEN_MULT;
     context *c2 = get_context();
@@ -484,7 +480,6 @@ void resolve_binary(clause *given)
     }
     free_context(c2);
     free_context(c1);
-    clock_stop(BINARY_TIME);
 }
 
 void resolve_hyper(clause *given)

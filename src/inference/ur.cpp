@@ -164,12 +164,11 @@ void resolve_ur(clause *given)
     int real = real_literal_total(given);
     if (real == 0)
         return;
-    clock_start(UR_TIME);
+    clock_guard timing(UR_TIME);
     if (real == 1)
         ur_given_satellite(given);
     else
         ur_given_nucleus(given, real);
-    clock_stop(UR_TIME);
 }
 
 } // namespace tarlo

@@ -522,22 +522,19 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
             continue;
         list *owner = r->owner_list;
         if (owner == usable) {
-            clock_start(UN_INDEX_TIME);
+            clock_guard timing(UN_INDEX_TIME);
             unindex_literals(r);
             unindex_clash_literals(r);
-            clock_stop(UN_INDEX_TIME);
         } else if (owner == sos) {
-            clock_start(UN_INDEX_TIME);
+            clock_guard timing(UN_INDEX_TIME);
             unindex_literals(r);
-            clock_stop(UN_INDEX_TIME);
         } else if (owner == demodulators) {
             term *atom = r->literals->atom;
             if (atom->var_num == COND_DEMOD)
                 continue;
             if (!flag(DEMOD_LINEAR)) {
-                clock_start(UN_INDEX_TIME);
+                clock_guard timing(UN_INDEX_TIME);
                 imd_delete(r, demod_tree);
-                clock_stop(UN_INDEX_TIME);
             }
             if (r->history && r->history->i == NEW_DEMOD_RULE) {
                 // A dynamic copy goes; the clause it was made from is handled on its own.
@@ -556,11 +553,9 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
         clause *n = duplicate_clause(r);
         set_history(n, BACK_DEMOD_RULE, r->id);
         defer_clause_free(r);
-        clock_stop(BACK_DEMOD_TIME);
-        clock_stop(POST_PROC_TIME);
+        clock_pause outside_back_demod(BACK_DEMOD_TIME);
+        clock_pause outside_post_proc(POST_PROC_TIME);
         pre_process(n, 0, l);
-        clock_start(BACK_DEMOD_TIME);
-        clock_start(POST_PROC_TIME);
     }
     free_clause_ptr_list(found);
 }

@@ -171,9 +171,8 @@ void back_unit_deletion(clause *c, int input_flag)
             r->marks |= MOVE_TO_USABLE_MARK;
             print_clause(stdout, r);
         }
-        clock_stop(BACK_UNIT_DEL_TIME);
+        clock_pause outside(BACK_UNIT_DEL_TIME);
         pre_process(r, input_flag, sos);
-        clock_start(BACK_UNIT_DEL_TIME);
     }
     free_context(other_ctx);
     free_context(unit_ctx);

@@ -175,7 +175,7 @@ void adjust_weight_by_hints(clause *c)
     // Without hints there is nothing to time.
     if (!first_clause(hints))
         return;
-    clock_start(HINTS_TIME);
+    clock_guard timing(HINTS_TIME);
     for (const clause *h = first_clause(hints); h; h = h->next_in_list) {
         const hint_weights *w = hint_weights_of(h);
         if (w && apply_hint(c, h, w)) {
@@ -183,7 +183,6 @@ void adjust_weight_by_hints(clause *c)
             break;
         }
     }
-    clock_stop(HINTS_TIME);
 }
 
 int subsumes_a_hint(const clause *c)
