@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
@@ -71,7 +73,11 @@ TEST(TimeLimit, StopInsideAnOperationLeavesTheListsAlone)
     // As at the memory limit, lists caught in the middle of an operation are neither
     // printed nor freed; the notes say so after the stop notice.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string path = testing::TempDir() + "limits_test_inside.out";
+    // The death test's child runs this body again, so the name must come out the same
+    // in both; other builds of the tests on the machine must not share it.
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string path = testing::TempDir() + "limits_test_inside." +
+                       std::to_string(std::hash<std::string>{}(exe)) + ".out";
     EXPECT_EXIT(run_whole("set(print_lists_at_end). set(free_all_mem). " + LIMIT_CASES[0].input,
                           path.c_str()),
                 testing::ExitedWithCode(MAX_SECONDS_EXIT), "Search stopped by max_seconds option");
