@@ -207,19 +207,19 @@ inline int answer_literal_total(const clause *c)
 {
     return literal_counts_of(c).ans;
 }
-inline int is_unit(const clause *c)
+inline bool is_unit(const clause *c)
 {
     return real_literal_total(c) == 1;
 }
-inline int is_horn(const clause *c)
+inline bool is_horn(const clause *c)
 {
     return literal_counts_of(c).pos < 2;
 }
-inline int is_positive(const clause *c)
+inline bool is_positive(const clause *c)
 {
     return literal_counts_of(c).neg == 0;
 }
-inline int is_negative(const clause *c)
+inline bool is_negative(const clause *c)
 {
     return literal_counts_of(c).pos == 0;
 }
