@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "base/limits.h"
@@ -30,7 +31,7 @@ namespace {
 typed_pool<clause, POOL_CLAUSE> clause_pool;
 typed_pool<literal, POOL_LITERAL> literal_pool;
 
-// Printed words of the rule codes -1 .. -22.
+// Printed words of the rule codes, from FIRST_RULE_CODE down.
 const char *const history_names[] = {
     "binary",      "hyper",     "neg_hyper", "ur",       "para_into",
     "para_from",   "linked_ur", "gL",        "factor",   "new_demod",
@@ -38,6 +39,8 @@ const char *const history_names[] = {
     "factor_simp", "copy",      "flip",      "clausify", "back_unit_del",
     "split",       "split_neg",
 };
+static_assert(std::size(history_names) == FIRST_RULE_CODE - LAST_RULE_CODE + 1,
+              "one printed word per rule code");
 
 // The last id given out.
 int clause_id_count = 0;
@@ -262,8 +265,8 @@ int next_parent_id(const int_ptr **hp, history_walk_state *state)
     while (h) {
         int v = h->i;
         h = h->next;
-        if (v < -999) {
-            for (int n = -(v + 1000); n > 0 && h; n--)
+        if (is_position_group(v)) {
+            for (int n = position_group_items(v); n > 0 && h; n--)
                 h = h->next;
             continue;
         }
@@ -305,8 +308,8 @@ void free_literal(literal *l)
 
 const char *history_code_name(int code)
 {
-    if (code <= -1 && code >= -22)
-        return history_names[-code - 1];
+    if (code <= FIRST_RULE_CODE && code >= LAST_RULE_CODE)
+        return history_names[FIRST_RULE_CODE - code];
     return nullptr;
 }
 
@@ -436,7 +439,7 @@ void classify_literal(literal *l)
         return;
     int sym = atom->sym_num;
     const char *name = symbol_name(sym);
-    int type = PLAIN_ATOM;
+    literal_type type = PLAIN_ATOM;
     if (str_is_prefix("$ANS", name) || str_is_prefix("$Ans", name) || str_is_prefix("$ans", name)) {
         type = ANSWER_LIT;
     } else if (is_equality_symbol(sym)) {
@@ -449,22 +452,22 @@ void classify_literal(literal *l)
         if (second && second->kind != VARIABLE && is_equality_symbol(second->sym_num))
             type = COND_DEMOD;
     }
-    atom->var_num = static_cast<unsigned short>(type);
+    set_atom_type(atom, type);
 }
 
 int is_answer(const literal *l)
 {
-    return l->atom->var_num == ANSWER_LIT;
+    return atom_type(l->atom) == ANSWER_LIT;
 }
 
 int is_pos_eq(const literal *l)
 {
-    return l->atom->var_num == POS_EQUALITY;
+    return atom_type(l->atom) == POS_EQUALITY;
 }
 
 int is_neg_eq(const literal *l)
 {
-    return l->atom->var_num == NEG_EQUALITY;
+    return atom_type(l->atom) == NEG_EQUALITY;
 }
 
 int is_eq_literal(const literal *l)
@@ -682,7 +685,7 @@ clause *duplicate_clause(const clause *c)
         n->is_target = l->is_target;
         n->atom = term_copy(l->atom);
         drop_names(n->atom);
-        n->atom->var_num = l->atom->var_num;
+        set_atom_type(n->atom, atom_type(l->atom));
         n->atom->contained_in = n;
         *link = n;
         link = &n->next;

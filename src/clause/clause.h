@@ -4,17 +4,30 @@
 #pragma once
 
 #include "core/forward.h"
+#include "core/term.h"
 
 namespace tarlo {
 
-// Literal types, held in the atom's var_num.
-constexpr int PLAIN_ATOM = 1;
-constexpr int POS_EQUALITY = 2;
-constexpr int NEG_EQUALITY = 3;
-constexpr int ANSWER_LIT = 4;
-constexpr int LEX_DEP_DEMOD = 5;
-constexpr int EVALUABLE_ATOM = 6;
-constexpr int COND_DEMOD = 7;
+// Literal types. An atom has no variable number of its own, so its var_num holds its
+// type (0: not an atom); atom_type and set_atom_type are the typed way to it.
+enum literal_type : unsigned short {
+    PLAIN_ATOM = 1,
+    POS_EQUALITY = 2,
+    NEG_EQUALITY = 3,
+    ANSWER_LIT = 4,
+    LEX_DEP_DEMOD = 5,
+    EVALUABLE_ATOM = 6,
+    COND_DEMOD = 7
+};
+
+inline literal_type atom_type(const term *atom)
+{
+    return static_cast<literal_type>(atom->var_num);
+}
+inline void set_atom_type(term *atom, literal_type type)
+{
+    atom->var_num = type;
+}
 
 // Roles of a clause for linked UR resolution.
 constexpr int NOT_SPECIFIED = 0;
@@ -23,7 +36,8 @@ constexpr int LINK = 2;
 constexpr int BOTH = 3;
 constexpr int SATELLITE = 4;
 
-// History rule codes; a value below -999 opens a position group of -(code + 1000) items.
+// History rule codes; a value at or below POSITION_GROUP opens a position group (see
+// position_group below).
 enum history_code {
     BINARY_RES_RULE = -1,
     HYPER_RES_RULE = -2,
@@ -49,6 +63,25 @@ enum history_code {
     SPLIT_NEG_RULE = -22,
     POSITION_GROUP = -1000
 };
+
+// The rule codes run from FIRST_RULE_CODE down to LAST_RULE_CODE.
+constexpr int FIRST_RULE_CODE = BINARY_RES_RULE;
+constexpr int LAST_RULE_CODE = SPLIT_NEG_RULE;
+
+// The history value that opens a position group of n items.
+constexpr int position_group(int n)
+{
+    return POSITION_GROUP - n;
+}
+// Whether history value v opens a position group, and of how many items.
+constexpr bool is_position_group(int v)
+{
+    return v <= POSITION_GROUP;
+}
+constexpr int position_group_items(int v)
+{
+    return POSITION_GROUP - v;
+}
 
 // Bit of clause::marks: move the clause back to usable after post-processing.
 constexpr unsigned char MOVE_TO_USABLE_MARK = 1;
@@ -93,6 +126,11 @@ struct literal
     unsigned char first_real;
     unsigned int sub_mask;
 };
+
+inline literal_type lit_type(const literal *l)
+{
+    return atom_type(l->atom);
+}
 
 // Records.
 // A clause from the pool, all zero (id 0, in no list).
@@ -161,7 +199,7 @@ inline bool mask_within(unsigned s, unsigned t)
 // Literal classification.
 // Binary symbol named "equal" (tptp_eq), or EQ/Eq/eq... or "=" (otherwise).
 int is_equality_symbol(int sym_num);
-// Stores l's literal type in its atom's var_num.
+// Works out l's literal type and stores it in its atom.
 void classify_literal(literal *l);
 int is_answer(const literal *l);
 int is_pos_eq(const literal *l);

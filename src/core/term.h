@@ -6,10 +6,8 @@
 
 namespace tarlo {
 
-// Term kinds.
-constexpr unsigned char NAME = 1;
-constexpr unsigned char VARIABLE = 2;
-constexpr unsigned char COMPLEX = 3;
+// Term kinds (0 in a node not yet made into a term).
+enum term_kind : unsigned char { NAME = 1, VARIABLE = 2, COMPLEX = 3 };
 
 // Term flag bits.
 constexpr unsigned char SCRATCH_BIT = 1;
@@ -26,7 +24,7 @@ struct term
     int path_index_id;
     unsigned short sym_num;
     unsigned short var_num; // variable number; for an atom, its kind
-    unsigned char kind;
+    term_kind kind;
     unsigned char flags;
     // Atoms under subsumption: one bit per symbol (symbol_mask), 0 when not known.
     unsigned sub_mask;

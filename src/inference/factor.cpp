@@ -28,7 +28,7 @@ clause *build_factor(const clause *c, const literal *dropped, context *ctx)
         n->clause = f;
         n->sign = l->sign;
         n->atom = apply(l->atom, ctx);
-        n->atom->var_num = l->atom->var_num;
+        set_atom_type(n->atom, atom_type(l->atom));
         n->atom->flags = static_cast<unsigned char>(l->atom->flags & ORIENTED_EQ_BIT);
         n->atom->contained_in = n;
         *tail = n;

@@ -67,7 +67,7 @@ void generate(const geo_walk *w, int depth, context *ctx)
     l->clause = c;
     l->sign = gl->sign;
     l->atom = apply(gl->atom, ctx);
-    l->atom->var_num = gl->atom->var_num;
+    set_atom_type(l->atom, atom_type(gl->atom));
     l->atom->contained_in = l;
     c->literals = l;
     set_literal_counts(c);

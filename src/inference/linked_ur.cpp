@@ -808,7 +808,7 @@ void conclude(lur_state *s)
         l->clause = r;
         l->sign = tl->sign;
         l->atom = apply(s->target->goal_literal, s->target->parent->context);
-        l->atom->var_num = tl->atom->var_num;
+        set_atom_type(l->atom, atom_type(tl->atom));
         l->atom->contained_in = l;
         r->literals = l;
         set_literal_counts(r);

@@ -42,11 +42,6 @@ inline literal *literal_of(const term *atom)
     return static_cast<literal *>(atom->contained_in);
 }
 
-inline int lit_type(const literal *l)
-{
-    return l->atom->var_num;
-}
-
 // An atom is the one COMPLEX term whose var_num (its literal type) is nonzero.
 inline bool is_atom_node(const term *t)
 {
@@ -78,7 +73,7 @@ literal **append_literal(clause *p, literal **tail, const literal *l, term *a)
     n->clause = p;
     n->sign = l->sign;
     n->atom = a;
-    a->var_num = l->atom->var_num;
+    set_atom_type(a, atom_type(l->atom));
     a->contained_in = n;
     *tail = n;
     return &n->next;
@@ -100,7 +95,7 @@ void push(history_tail *h, int value)
 
 void push_into_position(history_tail *h, const para_positions *pos)
 {
-    push(h, POSITION_GROUP - pos->count);
+    push(h, position_group(pos->count));
     for (int i = 0; i < pos->count; i++)
         push(h, pos->at(i));
 }
@@ -109,7 +104,7 @@ void push_from_position(history_tail *h, const term *alpha)
 {
     int side = 0;
     const literal *fl = from_literal(alpha, &side);
-    push(h, POSITION_GROUP - 2);
+    push(h, position_group(2));
     push(h, real_literal_index(fl));
     push(h, side);
 }

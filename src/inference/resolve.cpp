@@ -39,11 +39,6 @@ inline literal *literal_of(const term *atom)
     return static_cast<literal *>(atom->contained_in);
 }
 
-inline int lit_type(const literal *l)
-{
-    return l->atom->var_num;
-}
-
 inline int lex_val_of(int sym_num)
 {
     const sym_ent *e = symbol_entry(sym_num);
@@ -107,7 +102,7 @@ literal **append_instance(clause *r, literal **tail, const literal *l, context *
     n->clause = r;
     n->sign = l->sign;
     n->atom = apply(l->atom, ctx);
-    n->atom->var_num = l->atom->var_num;
+    set_atom_type(n->atom, atom_type(l->atom));
     n->atom->contained_in = n;
     *tail = n;
     return &n->next;
@@ -130,7 +125,7 @@ void push(history_tail *h, int value)
 // A one-item position group.
 void push_position(history_tail *h, int value)
 {
-    push(h, POSITION_GROUP - 1);
+    push(h, position_group(1));
     push(h, value);
 }
 
@@ -413,7 +408,7 @@ clash_nd *new_clash_node(term *atom, fpa_table *index, int multiplier)
     n->search_index = index;
     n->sat_context = get_context();
     n->sat_context->multiplier = multiplier;
-    n->is_evaluable = atom->var_num == EVALUABLE_ATOM;
+    n->is_evaluable = atom_type(atom) == EVALUABLE_ATOM;
     return n;
 }
 

@@ -157,7 +157,7 @@ void record_flips(clause *c)
     for (literal *l = c->literals; l; l = l->next, position++)
         if (l->atom->flags & SCRATCH_BIT) {
             l->atom->flags &= static_cast<unsigned char>(~SCRATCH_BIT);
-            append_history(c, {FLIP_EQ_RULE, POSITION_GROUP - 1, position});
+            append_history(c, {FLIP_EQ_RULE, position_group(1), position});
         }
 }
 
@@ -213,12 +213,12 @@ void keep_clause(clause *c, list *l)
 void offer_as_demodulator(clause *c, int input_flag)
 {
     clock_guard timing(NEW_DEMOD_TIME);
-    int kind = demodulator_kind_of(c);
-    if (kind != 0) {
+    new_demod_kind kind = demodulator_kind_of(c);
+    if (kind != NOT_A_DEMODULATOR) {
         clause *d = make_new_demodulator(c, kind);
         if (flag(PRINT_NEW_DEMOD) || input_flag) {
             std::printf("---> New Demodulator: ");
-            if (kind == 2)
+            if (kind == LEX_DEP_DEMODULATOR)
                 std::printf("(lex-dependent) ");
             print_clause(stdout, d);
         }
@@ -241,7 +241,7 @@ void stop_at_max_proofs()
 clause *flipped_copy(const clause *c)
 {
     clause *f = duplicate_clause(c);
-    append_history(f, {COPY_RULE, c->id, FLIP_EQ_RULE, POSITION_GROUP - 1, 1});
+    append_history(f, {COPY_RULE, c->id, FLIP_EQ_RULE, position_group(1), 1});
     term *atom = first_real_literal(f)->atom;
     rel *left = atom->first_arg;
     std::swap(left->arg, left->next_arg->arg);

@@ -678,7 +678,7 @@ int evaluate_truth_literals(clause *c)
     while (literal *l = *link) {
         term *a = l->atom;
         int value;
-        if (a->var_num == EVALUABLE_ATOM && truth_value(a, &value)) {
+        if (atom_type(a) == EVALUABLE_ATOM && truth_value(a, &value)) {
             if (value == l->sign) {
                 set_literal_counts(c);
                 return 1;
@@ -701,7 +701,8 @@ int only_false_literals(const clause *c)
         int value;
         if (is_answer(l))
             continue;
-        if (l->atom->var_num == EVALUABLE_ATOM && truth_value(l->atom, &value) && value != l->sign)
+        if (atom_type(l->atom) == EVALUABLE_ATOM && truth_value(l->atom, &value) &&
+            value != l->sign)
             continue;
         return 0;
     }

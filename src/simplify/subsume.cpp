@@ -26,7 +26,7 @@ typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
 
 inline bool answer_literal(const literal *l)
 {
-    return l->atom->var_num == ANSWER_LIT;
+    return atom_type(l->atom) == ANSWER_LIT;
 }
 
 // The first literal of c that is not an answer literal, or null.

@@ -58,7 +58,7 @@ void take_unit(clause *c, const clause *d, context *ctx, int_ptr ***history_end,
         n->clause = c;
         n->sign = l->sign;
         n->atom = apply(l->atom, ctx);
-        n->atom->var_num = ANSWER_LIT;
+        set_atom_type(n->atom, ANSWER_LIT);
         n->atom->contained_in = n;
         n->next = *answers;
         *answers = n;

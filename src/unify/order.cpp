@@ -208,8 +208,8 @@ int first_occurrence(const rel *at, const rel *args)
 inline int is_equality_literal(const literal *l)
 {
     const term *a = l->atom;
-    return a && (a->var_num == POS_EQUALITY || a->var_num == NEG_EQUALITY) && a->kind == COMPLEX &&
-           a->first_arg && a->first_arg->next_arg;
+    return a && (atom_type(a) == POS_EQUALITY || atom_type(a) == NEG_EQUALITY) &&
+           a->kind == COMPLEX && a->first_arg && a->first_arg->next_arg;
 }
 
 // Exchanges the two sides of an equality atom. The argument links trade places rather
