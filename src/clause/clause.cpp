@@ -420,10 +420,10 @@ clause_ptr *clause_tab_bucket(int b)
 
 // --- Literal classification ---
 
-int is_equality_symbol(int sym_num)
+bool is_equality_symbol(int sym_num)
 {
     if (symbol_arity(sym_num) != 2)
-        return 0;
+        return false;
     const char *name = symbol_name(sym_num);
     if (flag(TPTP_EQ))
         return str_equal(name, "equal");
@@ -455,22 +455,22 @@ void classify_literal(literal *l)
     set_atom_type(atom, type);
 }
 
-int is_answer(const literal *l)
+bool is_answer(const literal *l)
 {
     return atom_type(l->atom) == ANSWER_LIT;
 }
 
-int is_pos_eq(const literal *l)
+bool is_pos_eq(const literal *l)
 {
     return atom_type(l->atom) == POS_EQUALITY;
 }
 
-int is_neg_eq(const literal *l)
+bool is_neg_eq(const literal *l)
 {
     return atom_type(l->atom) == NEG_EQUALITY;
 }
 
-int is_eq_literal(const literal *l)
+bool is_eq_literal(const literal *l)
 {
     return is_pos_eq(l) || is_neg_eq(l);
 }
@@ -578,12 +578,12 @@ unsigned sub_mask_of(const literal *l)
     return l->sub_mask ? l->sub_mask : symbol_mask(l->clause, true);
 }
 
-int has_equality(const clause *c)
+bool has_equality(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next)
         if (is_eq_literal(l))
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 literal *real_literal_at(const clause *c, int n)
@@ -603,57 +603,57 @@ int real_literal_index(const literal *l)
     return n;
 }
 
-int is_propositional(const clause *c)
+bool is_propositional(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next)
         if (l->atom->kind != NAME)
-            return 0;
-    return 1;
+            return false;
+    return true;
 }
 
-int is_symmetry_clause(const clause *c)
+bool is_symmetry_clause(const clause *c)
 {
     if (real_literal_total(c) != 2)
-        return 0;
+        return false;
     const literal *l1 = c->literals;
     const literal *l2 = l1->next;
     if (!l2 || l1->sign == l2->sign || !is_eq_literal(l1))
-        return 0;
+        return false;
     const term *a1 = l1->atom;
     const term *a2 = l2->atom;
     if (a1->sym_num != a2->sym_num || term_arity(a1) != 2 || term_arity(a2) != 2)
-        return 0;
+        return false;
     return terms_identical(term_arg(a1, 0), term_arg(a2, 1)) &&
            terms_identical(term_arg(a1, 1), term_arg(a2, 0));
 }
 
-int is_xx_resolvable(const clause *c)
+bool is_xx_resolvable(const clause *c)
 {
     if (is_unit(c))
-        return 0;
+        return false;
     for (const literal *l = c->literals; l; l = l->next) {
         if (l->sign || !is_neg_eq(l) || term_arity(l->atom) != 2)
             continue;
         const term *a = term_arg(l->atom, 0);
         const term *b = term_arg(l->atom, 1);
         if (a->kind == VARIABLE && !term_occurs_in(a, b))
-            return 1;
+            return true;
         if (b->kind == VARIABLE && !term_occurs_in(b, a))
-            return 1;
+            return true;
     }
-    return 0;
+    return false;
 }
 
 // --- Variables ---
 
-int number_variables(clause *c)
+bool number_variables(clause *c)
 {
     var_renumbering r;
     r.count = 0;
     for (literal *l = c->literals; l; l = l->next)
         if (!renumber_term(l->atom, &r))
-            return 0;
-    return 1;
+            return false;
+    return true;
 }
 
 int count_distinct_variables(const clause *c)
@@ -694,13 +694,13 @@ clause *duplicate_clause(const clause *c)
     return d;
 }
 
-int same_clause(const clause *a, const clause *b)
+bool same_clause(const clause *a, const clause *b)
 {
     const literal *la = a->literals;
     const literal *lb = b->literals;
     for (; la && lb; la = la->next, lb = lb->next)
         if (la->sign != lb->sign || !terms_identical(la->atom, lb->atom))
-            return 0;
+            return false;
     return !la && !lb;
 }
 
@@ -731,13 +731,13 @@ void merge_duplicate_literals(clause *c)
     set_literal_counts(c);
 }
 
-int has_complementary_pair(const clause *c)
+bool has_complementary_pair(const clause *c)
 {
     for (const literal *a = c->literals; a; a = a->next)
         for (const literal *b = a->next; b; b = b->next)
             if (a->sign != b->sign && terms_identical(a->atom, b->atom))
-                return 1;
-    return 0;
+                return true;
+    return false;
 }
 
 // --- Ordering of literals ---
@@ -773,7 +773,7 @@ void sort_literal_list(clause *c)
     c->literals = sorted;
 }
 
-int ordered_sub_clause(const clause *a, const clause *b)
+bool ordered_sub_clause(const clause *a, const clause *b)
 {
     const literal *la = a->literals;
     const literal *lb = b->literals;
@@ -787,7 +787,7 @@ int ordered_sub_clause(const clause *a, const clause *b)
             lb = lb->next;
             break;
         case LESS:
-            return 0;
+            return false;
         default:
             abnormal_end("ordered_sub_clause: not total.");
         }
@@ -812,7 +812,7 @@ clause *find_ordered_subsumer(const clause *c)
 
 // --- Subsumption ---
 
-int clause_subsumes(const clause *a, const clause *b)
+bool clause_subsumes(const clause *a, const clause *b)
 {
     // The search state lives on the call stack, one small frame per literal of a,
     // so no table bounds the number of literals.

@@ -198,13 +198,13 @@ inline bool mask_within(unsigned s, unsigned t)
 
 // Literal classification.
 // Binary symbol named "equal" (tptp_eq), or EQ/Eq/eq... or "=" (otherwise).
-int is_equality_symbol(int sym_num);
+bool is_equality_symbol(int sym_num);
 // Works out l's literal type and stores it in its atom.
 void classify_literal(literal *l);
-int is_answer(const literal *l);
-int is_pos_eq(const literal *l);
-int is_neg_eq(const literal *l);
-int is_eq_literal(const literal *l);
+bool is_answer(const literal *l);
+bool is_pos_eq(const literal *l);
+bool is_neg_eq(const literal *l);
+bool is_eq_literal(const literal *l);
 
 // Counts and shapes; a real literal is one that is not an answer literal. All but
 // the walks by position are constant time from the counts in the record.
@@ -261,19 +261,19 @@ inline bool is_negative(const clause *c)
 {
     return literal_counts_of(c).pos == 0;
 }
-int has_equality(const clause *c);
+bool has_equality(const clause *c);
 // The n-th real literal (from 1), or null.
 literal *real_literal_at(const clause *c, int n);
 // 1 + the number of real literals before l in its clause.
 int real_literal_index(const literal *l);
-int is_propositional(const clause *c);
-int is_symmetry_clause(const clause *c);
-int is_xx_resolvable(const clause *c);
+bool is_propositional(const clause *c);
+bool is_symmetry_clause(const clause *c);
+bool is_xx_resolvable(const clause *c);
 
 // Variables.
 // Renumbers the variables 0, 1, ... by first occurrence; 0 on a 65th distinct one
 // (those met before stay renumbered).
-int number_variables(clause *c);
+bool number_variables(clause *c);
 // Distinct variables, counting at most 64.
 int count_distinct_variables(const clause *c);
 // Clears the input print names of the variables.
@@ -282,11 +282,11 @@ void drop_variable_names(clause *c);
 // Copying and comparing.
 // A fresh unnumbered copy with the same literals, linked role and target marks.
 clause *duplicate_clause(const clause *c);
-int same_clause(const clause *a, const clause *b);
+bool same_clause(const clause *a, const clause *b);
 // Deletes every literal equal (sign and atom) to an earlier one, keeping the order.
 void merge_duplicate_literals(clause *c);
 // 1 when two literals of opposite signs have identical atoms.
-int has_complementary_pair(const clause *c);
+bool has_complementary_pair(const clause *c);
 
 // Ordering of literals.
 // LESS, GREATER, SAME or INCOMPARABLE: sign, then answer, then the atoms.
@@ -294,13 +294,13 @@ int literal_order(const literal *a, const literal *b);
 // Insertion sort of c's literals by literal_order.
 void sort_literal_list(clause *c);
 // 1 when a's literals occur in b, in order, each SAME as its match.
-int ordered_sub_clause(const clause *a, const clause *b);
+bool ordered_sub_clause(const clause *a, const clause *b);
 // The first clause of usable, then sos, that is an ordered_sub_clause of c, or null.
 clause *find_ordered_subsumer(const clause *c);
 
 // Subsumption: 1 when one substitution of a's variables maps every real literal of
 // a onto some literal of b with the same sign. No bindings remain afterwards.
-int clause_subsumes(const clause *a, const clause *b);
+bool clause_subsumes(const clause *a, const clause *b);
 
 // Weights and measures.
 // Sum of the atoms' weights under the index plus neg_weight per negative real literal.

@@ -173,12 +173,12 @@ void demodulated_copy(clause *c, list *l)
     pre_process(copy, 0, l);
 }
 
-int has_geometric_history(const clause *c)
+bool has_geometric_history(const clause *c)
 {
     for (const int_ptr *h = c->history; h; h = h->next)
         if (h->i == GL_RULE || h->i == GL_ID_RULE)
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 } // namespace tarlo

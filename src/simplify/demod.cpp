@@ -399,60 +399,60 @@ term *demodulate_term(term *t)
 
 // --- Demodulators ---
 
-int same_shape(const term *s, const term *t)
+bool same_shape(const term *s, const term *t)
 {
     for (;;) {
         if (s->kind == VARIABLE || t->kind == VARIABLE)
             return s->kind == t->kind;
         if (s->kind != t->kind || s->sym_num != t->sym_num)
-            return 0;
+            return false;
         const rel *a = s->first_arg;
         const rel *b = t->first_arg;
         if (!a || !b)
             return !a && !b;
         for (; a->next_arg && b->next_arg; a = a->next_arg, b = b->next_arg)
             if (!same_shape(a->arg, b->arg))
-                return 0;
+                return false;
         if (a->next_arg || b->next_arg)
-            return 0;
+            return false;
         s = a->arg;
         t = b->arg;
     }
 }
 
-int check_input_demodulator(clause *c)
+bool check_input_demodulator(clause *c)
 {
     if (literal_total(c) != 1 || is_answer(c->literals))
-        return 0;
+        return false;
     term *atom = c->literals->atom;
     if (atom_type(atom) == COND_DEMOD) {
         term *eq = equality_of(atom);
         return !terms_identical(lhs_of(eq), rhs_of(eq));
     }
     if (atom_type(atom) != POS_EQUALITY || terms_identical(lhs_of(atom), rhs_of(atom)))
-        return 0;
+        return false;
     term *lhs = lhs_of(atom);
     term *rhs = rhs_of(atom);
     if (flag(LRPO)) {
         if (lrpo_greater(lhs, rhs))
-            return 1;
+            return true;
         if (lrpo_greater(rhs, lhs)) {
             std::printf("Flipping following input demodulator due to lrpo ordering: ");
             print_clause(stdout, c);
             swap_sides(atom);
-            return 1;
+            return true;
         }
         std::printf("LRPO dependent demodulator: ");
         print_clause(stdout, c);
         set_atom_type(atom, LEX_DEP_DEMOD);
-        return 1;
+        return true;
     }
     if (same_shape(lhs, rhs)) {
         std::printf("lex dependent demodulator: ");
         print_clause(stdout, c);
         set_atom_type(atom, LEX_DEP_DEMOD);
     }
-    return 1;
+    return true;
 }
 
 new_demod_kind demodulator_kind_of(const clause *c)

@@ -59,10 +59,10 @@ void finish_rewritten_term(term *t);
 // Demodulator shapes.
 // Both variables, both the same NAME, or the same symbol with arguments pairwise of
 // the same shape.
-int same_shape(const term *s, const term *t);
+bool same_shape(const term *s, const term *t);
 // Whether the input demodulator c is valid; orients it (flips it, or makes it
 // lex-dependent) and announces what it did.
-int check_input_demodulator(clause *c);
+bool check_input_demodulator(clause *c);
 // What a kept unit positive equality may become by dynamic demodulation.
 enum new_demod_kind : int { NOT_A_DEMODULATOR = 0, PLAIN_DEMODULATOR = 1, LEX_DEP_DEMODULATOR = 2 };
 // What the kept unit positive equality c may become.

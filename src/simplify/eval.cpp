@@ -672,7 +672,7 @@ term *dollar_contract(term *t)
     return u;
 }
 
-int evaluate_truth_literals(clause *c)
+bool evaluate_truth_literals(clause *c)
 {
     literal **link = &c->literals;
     while (literal *l = *link) {
@@ -681,7 +681,7 @@ int evaluate_truth_literals(clause *c)
         if (atom_type(a) == EVALUABLE_ATOM && truth_value(a, &value)) {
             if (value == l->sign) {
                 set_literal_counts(c);
-                return 1;
+                return true;
             }
             *link = l->next;
             a->contained_in = nullptr;
@@ -692,10 +692,10 @@ int evaluate_truth_literals(clause *c)
         link = &l->next;
     }
     set_literal_counts(c);
-    return 0;
+    return false;
 }
 
-int only_false_literals(const clause *c)
+bool only_false_literals(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next) {
         int value;
@@ -704,9 +704,9 @@ int only_false_literals(const clause *c)
         if (atom_type(l->atom) == EVALUABLE_ATOM && truth_value(l->atom, &value) &&
             value != l->sign)
             continue;
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 } // namespace tarlo

@@ -260,10 +260,10 @@ clause_ptr *back_subsume(clause *c)
     return found;
 }
 
-int ancestor_allows(clause *s, clause *t)
+bool ancestor_allows(clause *s, clause *t)
 {
     if (!clause_subsumes(t, s))
-        return 1;
+        return true;
     if (flag(PROOF_WEIGHT))
         return leaf_count(t) >= leaf_count(s);
     return derivation_length(t) >= derivation_length(s);

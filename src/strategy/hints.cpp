@@ -185,12 +185,12 @@ void adjust_weight_by_hints(clause *c)
     }
 }
 
-int subsumes_a_hint(const clause *c)
+bool subsumes_a_hint(const clause *c)
 {
     for (const clause *h = first_clause(hints); h; h = h->next_in_list)
         if (clause_subsumes(c, h))
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 void print_hint(std::FILE *fp, const clause *h)
