@@ -758,7 +758,7 @@ bool has_complementary_pair(const clause *c)
 
 // --- Ordering of literals ---
 
-int literal_order(const literal *a, const literal *b)
+order_result literal_order(const literal *a, const literal *b)
 {
     if (a->sign != b->sign)
         return a->sign ? GREATER : LESS;

@@ -5,6 +5,7 @@
 
 #include "core/forward.h"
 #include "core/term.h"
+#include "unify/order.h"
 
 namespace tarlo {
 
@@ -30,11 +31,13 @@ inline void set_atom_type(term *atom, literal_type type)
 }
 
 // Roles of a clause for linked UR resolution.
-constexpr int NOT_SPECIFIED = 0;
-constexpr int NUCLEUS = 1;
-constexpr int LINK = 2;
-constexpr int BOTH = 3;
-constexpr int SATELLITE = 4;
+enum linked_role_kind : signed char {
+    NOT_SPECIFIED = 0,
+    NUCLEUS = 1,
+    LINK = 2,
+    BOTH = 3,
+    SATELLITE = 4
+};
 
 // History rule codes; a value at or below POSITION_GROUP opens a position group (see
 // position_group below).
@@ -105,7 +108,7 @@ struct clause
     unsigned short pos_lits;
     unsigned short neg_lits;
     unsigned char ans_lits;
-    signed char linked_role; // NOT_SPECIFIED .. SATELLITE
+    linked_role_kind linked_role;
     unsigned char marks;
     signed char heat; // hot-list heat level, 0 for ordinary clauses
 };
@@ -299,7 +302,7 @@ bool has_complementary_pair(const clause *c);
 
 // Ordering of literals.
 // LESS, GREATER, SAME or INCOMPARABLE: sign, then answer, then the atoms.
-int literal_order(const literal *a, const literal *b);
+order_result literal_order(const literal *a, const literal *b);
 // Insertion sort of c's literals by literal_order.
 void sort_literal_list(clause *c);
 // 1 when a's literals occur in b, in order, each SAME as its match.

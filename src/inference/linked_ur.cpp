@@ -26,11 +26,11 @@ namespace {
 
 typed_pool<link_node, POOL_LINK_NODE> link_node_pool;
 
-// Role named by a tag predicate, or 0 when the atom is no link tag.
-int tag_role(const term *atom)
+// Role named by a tag predicate, or NOT_SPECIFIED when the atom is no link tag.
+linked_role_kind tag_role(const term *atom)
 {
     if (atom->kind == VARIABLE)
-        return 0;
+        return NOT_SPECIFIED;
     const char *name = symbol_name(atom->sym_num);
     if (str_equal(name, "$NUCLEUS"))
         return NUCLEUS;
@@ -38,7 +38,7 @@ int tag_role(const term *atom)
         return LINK;
     if (str_equal(name, "$BOTH"))
         return BOTH;
-    return str_equal(name, "$SATELLITE") ? SATELLITE : 0;
+    return str_equal(name, "$SATELLITE") ? SATELLITE : NOT_SPECIFIED;
 }
 
 } // namespace
@@ -52,12 +52,12 @@ int process_link_tag(clause *c, std::FILE *fp)
     for (literal *l = tag; l; l = l->next)
         l->is_target = static_cast<unsigned char>(target_all);
     term *atom = tag->atom;
-    int role = tag_role(atom);
-    if (!role) {
+    linked_role_kind role = tag_role(atom);
+    if (role == NOT_SPECIFIED) {
         c->linked_role = SATELLITE;
         return 0;
     }
-    c->linked_role = static_cast<signed char>(role);
+    c->linked_role = role;
     if (term_arity(atom) != 1 || !is_proper_list(atom->first_arg->arg)) {
         std::fprintf(fp, "ERROR, argument of link tag is not a list: ");
         print_term(fp, atom);
@@ -237,7 +237,7 @@ link_node *last_in_subtree(link_node *n)
 
 // ---- Tracing
 
-const char *role_name(int role)
+const char *role_name(linked_role_kind role)
 {
     switch (role) {
     case NOT_SPECIFIED:
