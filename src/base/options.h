@@ -208,8 +208,8 @@ inline int parm(parameter_index i)
 
 // Fills both tables with names, defaults and ranges; frees every other slot.
 void option_defaults();
-// 1 when split_clause, split_atom or split_when_given is set.
-inline int splitting_requested()
+// Whether split_clause, split_atom or split_when_given is set.
+inline bool splitting_requested()
 {
     return flag(SPLIT_CLAUSE) || flag(SPLIT_ATOM) || flag(SPLIT_WHEN_GIVEN);
 }

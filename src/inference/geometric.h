@@ -20,6 +20,6 @@ void geometric_rule(clause *given);
 // these two times), each replacement appending gL-id to the history. Whether any.
 int geometric_rewrite(clause *c);
 // Whether c's history has a gL or gL-id step.
-int has_geometric_history(const clause *c);
+bool has_geometric_history(const clause *c);
 
 } // namespace tarlo

@@ -131,7 +131,7 @@ void hot_inference(clause *c)
 {
     if (c->heat >= parm(HEAT))
         return;
-    clock_start(HOT_TIME);
+    clock_guard timing(HOT_TIME);
     hot_indexes_install();
     if (flag(BINARY_RES))
         resolve_binary(c);
@@ -146,7 +146,6 @@ void hot_inference(clause *c)
     if (flag(PARA_FROM))
         para_from_given(c);
     hot_indexes_restore();
-    clock_stop(HOT_TIME);
 }
 
 } // namespace tarlo
