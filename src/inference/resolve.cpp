@@ -221,6 +221,7 @@ int next_choice(clash_nd *n, context *nucleus_context, int (*filter)(const claus
     if (n->is_evaluable) {
         if (n->eval_true && !n->eval_done) {
             n->eval_done = 1;
+            n->chosen = 1;
             return 1;
         }
         return 0;
@@ -238,10 +239,64 @@ int next_choice(clash_nd *n, context *nucleus_context, int (*filter)(const claus
             continue;
         if (unify(a, n->sat_context, n->nuc_atom, nucleus_context, &n->bindings)) {
             n->sat_atom = a;
+            n->chosen = 1;
             return 1;
         }
     }
     return 0;
+}
+
+// Position (from 1) of the node from first on, before stop, whose bindings hold
+// slot v of c; 0 when none does (bound before the clash).
+int binder_of(const clash_nd *first, const clash_nd *stop, const context *c, int v)
+{
+    int k = 1;
+    for (const clash_nd *n = first; n != stop; n = n->next, k++)
+        for (const trail *t = n->bindings; t; t = t->next)
+            if (t->context == c && t->var_num == v)
+                return k;
+    return 0;
+}
+
+// Raises *deepest to the position of the latest node before stop that made a binding
+// which reading t in c follows; stops looking once *deepest reaches limit.
+void deepest_binder(const term *t, const context *c, const clash_nd *first, const clash_nd *stop,
+                    int *deepest, int limit)
+{
+    while (*deepest < limit) {
+        if (t->kind == VARIABLE) {
+            if (!c)
+                return;
+            int v = t->var_num;
+            const term *b = c->terms[v];
+            if (!b)
+                return;
+            int k = binder_of(first, stop, c, v);
+            if (k > *deepest)
+                *deepest = k;
+            t = b;
+            c = c->contexts[v];
+            continue;
+        }
+        const rel *r = t->first_arg;
+        if (!r)
+            return;
+        for (; r->next_arg; r = r->next_arg)
+            deepest_binder(r->arg, c, first, stop, deepest, limit);
+        t = r->arg;
+    }
+}
+
+// Takes back the node's choice and drops the rest of its retrieval.
+void release_node(clash_nd *n)
+{
+    if (n->bindings) {
+        undo_trail(n->bindings);
+        n->bindings = nullptr;
+    }
+    fpa_discard_query(n->retrieval);
+    n->retrieval = nullptr;
+    n->sat_atom = nullptr;
 }
 
 // Clash nodes, nucleus_rest and the clash of nucleus N for the given clause as a
@@ -571,14 +626,33 @@ void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
         return;
     }
     int entering = 1;
+    int depth = 1; // position of n in the chain
     while (n) {
-        if (entering)
+        if (entering) {
             enter_node(n, nucleus_context);
+            n->chosen = 0;
+        }
         if (!next_choice(n, nucleus_context, satellite_filter, check_order)) {
+            // A node with no satellite at all stays without one whatever the nodes
+            // after the latest binder of its atom choose: their bindings can only make
+            // its atom more instantiated. Those nodes are skipped; the resolvents stay
+            // the same and come in the same order.
+            int back = depth - 1;
+            if (!n->chosen && !n->is_evaluable) {
+                back = 0;
+                deepest_binder(n->nuc_atom, nucleus_context, first, n, &back, depth - 1);
+            }
             n = n->prev;
+            depth--;
+            while (depth > back) {
+                release_node(n);
+                n = n->prev;
+                depth--;
+            }
             entering = 0;
         } else if (n->next) {
             n = n->next;
+            depth++;
             entering = 1;
         } else {
             hand_over(build_clash_resolvent(first, nucleus_context, nucleus_rest, nucleus,
