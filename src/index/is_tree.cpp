@@ -61,8 +61,9 @@ is_tree *find_child(is_tree *n, const term *t)
     return c->label == t->sym_num ? c : nullptr;
 }
 
-// Enters t below n; the node where t ends.
-is_tree *insert_term(term *t, is_tree *n)
+// Enters t below n, adding leading to the count of every node on its path; the node
+// where t ends.
+is_tree *insert_term(term *t, is_tree *n, unsigned leading)
 {
     for (;;) {
         is_tree **link = child_link(n, t);
@@ -79,11 +80,12 @@ is_tree *insert_term(term *t, is_tree *n)
             c->next = *link;
             *link = c;
         }
+        c->leading += leading;
         if (!reads_arguments(t) || !t->first_arg)
             return c;
         rel *r = t->first_arg;
         for (; r->next_arg; r = r->next_arg)
-            c = insert_term(r->arg, c);
+            c = insert_term(r->arg, c, leading);
         t = r->arg;
         n = c;
     }
@@ -119,6 +121,23 @@ is_tree *locate_term(term *t, is_tree *n, prune_point *pp)
     }
 }
 
+// Takes one leading atom off the count of every node on the path of t below n, which
+// exists; the node where t ends.
+is_tree *lower_leading(term *t, is_tree *n)
+{
+    for (;;) {
+        is_tree *c = find_child(n, t);
+        c->leading--;
+        if (!reads_arguments(t) || !t->first_arg)
+            return c;
+        rel *r = t->first_arg;
+        for (; r->next_arg; r = r->next_arg)
+            c = lower_leading(r->arg, c);
+        t = r->arg;
+        n = c;
+    }
+}
+
 [[noreturn]] void delete_failure(const term *atom, const char *message)
 {
     print_term_period(stdout, atom);
@@ -140,7 +159,7 @@ void push_choice_point(is_pos **cps, is_tree *node, int made, rel *const *stack,
 // The depth-first search for stored atoms matching onto t: the atom list of the next
 // leaf reached, or null when the search is over. A null t resumes the search held in
 // *cps by backtracking. Only the choice points survive between calls.
-term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
+term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps, bool leading_only)
 {
     arg_stack<FS_STACK_ROOM> stack; // rest of each argument list still to be read
     int top = -1;
@@ -166,6 +185,8 @@ term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
         // Variable children: bind, or check an existing binding.
         is_tree *hit = nullptr;
         for (; n && n->kind == VARIABLE; n = n->next) {
+            if (leading_only && !n->leading)
+                continue;
             int v = n->label;
             if (!c->terms[v]) {
                 note_binding(c, v);
@@ -190,7 +211,7 @@ term_ptr *is_retrieve(term *t, context *c, is_tree *root, is_pos **cps)
             }
             while (n && n->label < t->sym_num)
                 n = n->next;
-            if (!n || n->label != t->sym_num) {
+            if (!n || n->label != t->sym_num || (leading_only && !n->leading)) {
                 back = true;
                 continue;
             }
@@ -260,18 +281,19 @@ void free_is_pos_list(is_pos *p)
     }
 }
 
-void is_add_atom(term *atom, is_tree *root)
+void is_add_atom(term *atom, is_tree *root, bool leading)
 {
     if (!root) // trees not created at start-up: nothing is stored
         return;
-    is_tree *leaf = insert_term(atom, root);
+    root->leading += leading;
+    is_tree *leaf = insert_term(atom, root, leading);
     term_ptr *tp = new_term_ptr();
     tp->t = atom;
     tp->next = leaf->atoms;
     leaf->atoms = tp;
 }
 
-void is_delete(term *atom, is_tree *root)
+void is_delete(term *atom, is_tree *root, bool leading)
 {
     if (!root)
         return;
@@ -287,6 +309,10 @@ void is_delete(term *atom, is_tree *root)
     term_ptr *gone = *link;
     *link = gone->next;
     free_term_ptr(gone);
+    if (leading) {
+        root->leading--;
+        lower_leading(atom, root);
+    }
     if (leaf->atoms)
         return;
 
@@ -303,7 +329,7 @@ void is_delete(term *atom, is_tree *root)
     }
 }
 
-term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
+term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, bool leading_only)
 {
     limit_tick();
     fsub_pos *f;
@@ -314,11 +340,11 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
         }
         f = get_fsub_pos();
         *pos = f;
-        f->terms = is_retrieve(query, c, root, &f->pos);
+        f->terms = is_retrieve(query, c, root, &f->pos, leading_only);
     } else {
         f = *pos;
         if (!f->terms)
-            f->terms = is_retrieve(nullptr, c, root, &f->pos);
+            f->terms = is_retrieve(nullptr, c, root, &f->pos, leading_only);
     }
     if (!f->terms) {
         free_fsub_pos(f);
@@ -358,15 +384,24 @@ int is_tree_check(const is_tree *root, std::FILE *fp)
         if (item.need == 0) {
             if (!n->atoms)
                 report(fp, &faults, "leaf without atoms", n);
+            unsigned atoms = 0;
             for (const term_ptr *p = n->atoms; p; p = p->next) {
+                atoms++;
                 prune_point pp = {nullptr, nullptr};
                 if (locate_term(p->t, const_cast<is_tree *>(root), &pp) != n)
                     report(fp, &faults, "atom not found at its own leaf", n);
             }
+            if (n->leading > atoms)
+                report(fp, &faults, "more leading atoms than atoms", n);
             continue;
         }
         if (!n->kids && n != root)
             report(fp, &faults, "inner node without children", n);
+        unsigned below = 0;
+        for (const is_tree *k = n->kids; k; k = k->next)
+            below += k->leading;
+        if (below != n->leading)
+            report(fp, &faults, "leading count differs from its children's", n);
         const is_tree *prev = nullptr;
         for (const is_tree *k = n->kids; k; prev = k, k = k->next) {
             long need = item.need - 1;

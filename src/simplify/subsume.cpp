@@ -121,8 +121,10 @@ clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
         if (!root)
             continue;
         fsub_pos *pos = nullptr;
-        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos)) {
+        // Only leading atoms are tried, so the search skips the parts of the tree
+        // that hold none.
+        for (term *a = is_next_candidate(l->atom, ctx, root, &pos, true); a;
+             a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
             literal *dl = static_cast<literal *>(a->contained_in);
             if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
                 continue;
