@@ -89,8 +89,12 @@ bool instance_matches(const term *t, const context *u, const term *s)
 // the same sign. Checked literal by literal on c under the unifier u, without building
 // the factor, this turns most pairs down at little cost; only a factor that passes
 // needs building and the whole subsumption test.
-bool factor_may_subsume(const clause *c, const literal *dropped, const context *u)
+bool factor_may_subsume(const clause *c, const literal *kept, const literal *dropped,
+                        const context *u)
 {
+    // Two equal literals: the factor is c less one of them.
+    if (terms_identical(kept->atom, dropped->atom))
+        return true;
     for (const literal *l = c->literals; l; l = l->next) {
         if (l == dropped || is_answer(l))
             continue;
@@ -109,7 +113,8 @@ bool factor_may_subsume(const clause *c, const literal *dropped, const context *
 
 // next_factor, passing by the pairs whose unifier worth (when given) turns down.
 clause *next_factor_where(clause *c, literal **l1, literal **l2,
-                          bool (*worth)(const clause *, const literal *, const context *))
+                          bool (*worth)(const clause *, const literal *, const literal *,
+                                        const context *))
 {
     literal *a = *l1;
     literal *b;
@@ -129,7 +134,7 @@ clause *next_factor_where(clause *c, literal **l1, literal **l2,
                 continue;
             trail *tr = nullptr;
             if (unify(a->atom, ctx, b->atom, ctx, &tr)) {
-                if (worth && !worth(c, b, ctx)) {
+                if (worth && !worth(c, a, b, ctx)) {
                     undo_trail(tr);
                     continue;
                 }
@@ -180,7 +185,8 @@ int factor_simplify(clause *c)
     literal *l1 = nullptr;
     literal *l2 = nullptr;
     for (clause *f; (f = next_factor_where(c, &l1, &l2, factor_may_subsume)) != nullptr;) {
-        if (!clause_subsumes(f, c)) {
+        // A factor of two equal literals is c less one of them: it subsumes c.
+        if (!terms_identical(l1->atom, l2->atom) && !clause_subsumes(f, c)) {
             free_unintegrated_clause(f);
             continue;
         }
