@@ -86,10 +86,14 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
 // positions, so clauses of any length are tried.
 bool worth_trying(const literal *dl, int n)
 {
-    // An indexed clause marks its first real literal.
+    // An indexed clause marks its first real literal and has its literal count there.
     if (dl->sub_mask ? !dl->first_real : first_real_literal(dl->clause) != dl)
         return false;
-    return !(flag(FACTOR) && real_literal_total(dl->clause) > n);
+    if (!flag(FACTOR))
+        return true;
+    int real =
+        dl->sub_mask && dl->real_count < 255 ? dl->real_count : real_literal_total(dl->clause);
+    return real <= n;
 }
 
 // After d has been found to subsume c: whether it stands under ancestor_subsume,
@@ -126,7 +130,7 @@ clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
         for (term *a = is_next_candidate(l->atom, ctx, root, &pos, true); a;
              a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
             literal *dl = static_cast<literal *>(a->contained_in);
-            if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
+            if (!symbols_fit(dl, cmask) || !worth_trying(dl, n))
                 continue;
             clause *d = dl->clause;
             if (!subsumes_from_entry(d, dl, c, ctx) || !ancestor_stands(d, c))
