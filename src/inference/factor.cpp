@@ -38,17 +38,6 @@ clause *build_factor(const clause *c, const literal *dropped, context *ctx)
     return f;
 }
 
-// Appends one value at the end of c's history.
-void append_history(clause *c, int value)
-{
-    int_ptr **link = &c->history;
-    while (*link)
-        link = &(*link)->next;
-    int_ptr *p = new_int_ptr();
-    p->i = value;
-    *link = p;
-}
-
 // Bindings of the pre-test below, read literally; cleared after each literal pair.
 context pretest_ctx;
 
