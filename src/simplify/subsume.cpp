@@ -129,6 +129,9 @@ clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
         // that hold none.
         for (term *a = is_next_candidate(l->atom, ctx, root, &pos, true); a;
              a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
+            // The atom tells first whether its literal is worth reading.
+            if (a->lead_count == 0 || (flag(FACTOR) && a->lead_count < 255 && a->lead_count > n))
+                continue;
             literal *dl = static_cast<literal *>(a->contained_in);
             if (!symbols_fit(dl, cmask) || !worth_trying(dl, n))
                 continue;
@@ -247,9 +250,11 @@ clause_ptr *back_subsume(clause *c)
         clause *d = al->clause;
         if (d == c)
             continue;
-        if (flag(FACTOR) && m > real_literal_total(d))
-            continue;
+        // What the literal holds decides before the clause record is read.
         if (!mask_within(cmask, sub_mask_of(al)))
+            continue;
+        if (flag(FACTOR) &&
+            m > (al->sub_mask && al->real_count < 255 ? al->real_count : real_literal_total(d)))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))

@@ -716,6 +716,7 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
         EXPECT_EQ(l->atom->sub_mask, literal_symbol_mask(l));
         EXPECT_EQ(l->first_real, l == k->literals);
         EXPECT_EQ(l->real_count, 2); // answer literals do not count
+        EXPECT_EQ(l->atom->lead_count, l == k->literals ? 2 : 0);
     }
     // The first real literal is marked also behind an answer literal.
     clause *k2 = keep("$ANS(a) | Q(a,b) | P(b).");
@@ -730,6 +731,7 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
         EXPECT_EQ(l->atom->sub_mask, 0u);
         EXPECT_EQ(l->first_real, 0);
         EXPECT_EQ(l->real_count, 0);
+        EXPECT_EQ(l->atom->lead_count, 0);
     }
     index_literals(k);
     discard(k);
