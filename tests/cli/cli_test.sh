@@ -168,6 +168,14 @@ tstp)
     has out "cnf(ax,axiom,(p(a)),file('early.p',ax))."
     has out "cnf(goal,negated_conjecture,(~ p(a)),file('early.p',goal))."
     lacks out "introduced(assumption)"
+    # The tautology t is freed while the input is processed and its record is reused
+    # for the form of y as read: the proof must name y, never t.
+    problem reuse.p 'cnf(t,axiom,p(X) | ~p(X)). cnf(n,axiom,~s(b)). cnf(x,axiom,~r1(X) | s(b)).
+cnf(y,axiom,~r2(X) | s(b)). cnf(z,axiom,z1 | z2). cnf(g,axiom,r2(a)).'
+    run 0 --proof=tstp --strategy=auto --cores=1 reuse.p
+    has out "cnf(y,axiom,(~ r2(X0) | s(b)),file('reuse.p',y))."
+    has out "inference(unit_deletion,[status(thm)],[y,n])"
+    lacks out "file('reuse.p',t)"
     problem early_fof.p 'fof(ax,axiom,p(a)). fof(goal,conjecture,p(a)).'
     run 0 --proof=tstp --strategy=auto --cores=1 early_fof.p
     has out "fof(ax,axiom,p(a),file('early_fof.p',ax))."
