@@ -717,14 +717,14 @@ def unit_texts(path, cache={}):
                 i += 1
             args = split_top(text[m.end():i])
             if len(args) >= 3:
-                units[args[0]] = (m.group(1), args[1], args[2])
+                units[normalized(args[0])] = (m.group(1), args[1], args[2])
         cache[path] = units
     return cache[path]
 
 
 def input_step(lang, name, formula, source, cwd):
     """The check of an input record file(F, N): F's unit N must entail it."""
-    m = re.match(r"file\('((?:[^'\\]|\\.)*)',\s*([^()]*)\)$", source)
+    m = re.match(r"file\('((?:[^'\\]|\\.)*)',\s*(.*)\)$", source)
     if not m:
         return None, "input record with the source %s" % source
     path = re.sub(r"\\(.)", r"\1", m.group(1))
@@ -732,7 +732,7 @@ def input_step(lang, name, formula, source, cwd):
         path = os.path.join(cwd, path)
     if not os.path.exists(path):
         return None, "input record of a file not at hand"
-    unit = unit_texts(path).get(m.group(2).strip())
+    unit = unit_texts(path).get(normalized(m.group(2)))
     if unit is None:
         raise ProofError("%s: %s has no unit named %s" % (name, path, m.group(2)))
     premise = unit[2]
@@ -930,7 +930,10 @@ def main():
                 if t.proofs == 0:
                     t.failures.append("%s: no TSTP derivation (exit %d)" % (rel, code))
                 if a.verbose:
-                    print("%s: %d of %d steps confirmed" % (rel, t.confirmed, t.steps), flush=True)
+                    print("%s: %d of %d steps confirmed%s" % (
+                        rel, t.confirmed, t.steps,
+                        "; not checked: " + ", ".join(sorted(t.skipped)) if t.skipped else ""),
+                        flush=True)
                 total.add(t)
     elif a.tptp_list:
         for rel in open(a.tptp_list).read().split():
