@@ -96,6 +96,7 @@ def main():
     ap.add_argument("--strategy", action="append", default=[])
     ap.add_argument("--only", default="")
     ap.add_argument("--list")
+    ap.add_argument("--verbose", action="store_true", help="one line per run")
     a = ap.parse_args()
     if not os.path.isdir(a.problems):
         a.problems = "/work/shared/problems/tptp"
@@ -122,6 +123,8 @@ def main():
         for f in concurrent.futures.as_completed(futures):
             rel, strategy, how, proved = f.result()
             counts[how] += 1
+            if a.verbose:
+                print("%s %s: %s" % (rel, strategy or "classic", how), flush=True)
             if proved:
                 unsound.append((rel, strategy))
                 print("UNSOUND: %s%s: a proof of a satisfiable problem" %
