@@ -722,8 +722,9 @@ def unit_texts(path, cache={}):
     return cache[path]
 
 
-def input_step(lang, name, formula, source, cwd):
-    """The check of an input record file(F, N): F's unit N must entail it."""
+def input_step(lang, name, role, formula, source, cwd):
+    """The check of an input record file(F, N): F's unit N must entail it, or for a
+    conjecture be entailed by it (a weaker conjecture would be proved in its place)."""
     m = re.match(r"file\('((?:[^'\\]|\\.)*)',\s*(.*)\)$", source)
     if not m:
         return None, "input record with the source %s" % source
@@ -740,6 +741,8 @@ def input_step(lang, name, formula, source, cwd):
         premise = closed(premise, sorted(set(TPTP_VAR.findall(re.sub(r"'[^']*'", "", premise)))))
     variables = sorted(set(TPTP_VAR.findall(re.sub(r"'[^']*'", "", formula))))
     goal = formula if lang == "fof" else closed(formula, variables)
+    if role == "conjecture":
+        premise, goal = goal, premise
     return "fof(unit, axiom, %s).\nfof(goal, conjecture, %s).\n" % (premise, goal), None
 
 
@@ -751,7 +754,7 @@ def tstp_steps(units, cwd=None):
         m = re.match(r"inference\((\w+),\[status\((\w+)\)\],\[(.*)\]\)$", source)
         if not m:
             if source.startswith("file("):
-                problem, skip = input_step(lang, name, formula, source, cwd)
+                problem, skip = input_step(lang, name, role, formula, source, cwd)
                 yield name, "input", problem, skip
             elif source == "theory(equality)" or source == "introduced(tautology)":
                 variables = sorted(set(TPTP_VAR.findall(formula)))

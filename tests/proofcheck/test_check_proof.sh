@@ -98,6 +98,8 @@ done
 # Input records must follow from the unit they name in the file.
 tstp accept input_unit "cnf(h,axiom,(~ p(X0,a) | r(X0)),file('x.p',h))."
 tstp reject input_wrong_unit "cnf(h,axiom,(p(X0,a)),file('x.p',h))."
+# A conjecture record may not be weaker than the file's conjecture.
+tstp reject input_weaker_conjecture "fof(g,conjecture,( ? [Y] : (q(Y) | r(Y))),file('x.p',g))."
 tstp reject input_missing_unit "cnf(k,axiom,(p(X0,a)),file('x.p',k))."
 tstp reject assumption "cnf(c1,axiom,(p(a,a)),introduced(assumption))."
 exit $status
