@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/stop.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -15,7 +16,6 @@
 #include "search/commands.h"
 #include "search/limits.h"
 #include "search/loop.h"
-#include "search/stop.h"
 
 namespace {
 
