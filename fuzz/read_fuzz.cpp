@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/limits.h"
 #include "base/stop.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "fork_run.h"
 #include "search/commands.h"
-#include "search/limits.h"
 #include "search/loop.h"
 
 namespace {
