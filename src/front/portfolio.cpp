@@ -21,6 +21,7 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "search/loop.h"
+#include "search/stop.h"
 
 namespace tarlo {
 
@@ -569,8 +570,7 @@ void run_portfolio_request(const run_request &given)
     }
     if (r.print_schedule) {
         print_schedule(f, scanned, schedule, n, cores, limit);
-        std::fflush(stdout);
-        std::exit(0);
+        exit_with(0);
     }
     if (r.strategy_name)
         run_tptp_strategy(schedule[0], limit, &r);
@@ -596,11 +596,10 @@ void run_portfolio_request(const run_request &given)
         raise(o.stop_signal);
     }
     if (o.shown)
-        std::exit(o.exit_code);
+        exit_with(o.exit_code);
     szs_status s = o.timed_out ? szs_status::TIMEOUT : szs_status::GAVE_UP;
     print_szs_status(stdout, s, problem_base_name(r.problem_path).c_str());
-    std::fflush(stdout);
-    std::exit(szs_exit_code(s));
+    exit_with(szs_exit_code(s));
 }
 
 } // namespace tarlo
