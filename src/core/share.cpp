@@ -1,8 +1,10 @@
 // The shared term store. Walks recurse once per nesting level with small frames.
 #include "core/share.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -408,6 +410,12 @@ share_check_result check_shared_store(std::FILE *fp)
         }
     }
     return res;
+}
+
+void reset_share()
+{
+    std::fill(std::begin(term_tab), std::end(term_tab), nullptr);
+    bd_kludge = nullptr;
 }
 
 } // namespace tarlo

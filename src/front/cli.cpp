@@ -514,4 +514,15 @@ int cli_main(int argc, char **argv)
     run_single(r);
 }
 
+void reset_cli()
+{
+    active = nullptr;
+    tptp_mode = false;
+    problem_name.clear();
+    classic_input = nullptr;
+    tptp_path = nullptr;
+    tptp_source = nullptr;
+    watched_items = nullptr;
+}
+
 } // namespace tarlo

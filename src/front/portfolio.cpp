@@ -530,6 +530,7 @@ void run_portfolio_request(const run_request &given)
     static run_request r;
     r = given;
     static std::string text;
+    text.clear();
     bool from_stdin = !r.problem_path || std::strcmp(r.problem_path, "-") == 0;
     if (from_stdin && !r.problem_text) {
         // Every process reads the problem: read standard input once, here.
@@ -600,6 +601,19 @@ void run_portfolio_request(const run_request &given)
     szs_status s = o.timed_out ? szs_status::TIMEOUT : szs_status::GAVE_UP;
     print_szs_status(stdout, s, problem_base_name(r.problem_path).c_str());
     exit_with(szs_exit_code(s));
+}
+
+void reset_portfolio()
+{
+    if (handler_depth > 0)
+        restore_saved_handlers();
+    handler_depth = 0;
+    stop_signal = 0;
+    for (run_record &r : runs)
+        r = run_record{};
+    for (volatile sig_atomic_t &p : child_pids)
+        p = 0;
+    scout_fd = -1;
 }
 
 } // namespace tarlo

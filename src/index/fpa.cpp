@@ -888,4 +888,32 @@ void free_fpa_tree(fpa_tree *p)
     fpa_tree_pool.put(p);
 }
 
+void reset_fpa()
+{
+    for (fpa_table &t : early_tables)
+        t = fpa_table{};
+    pos_lit_index = &early_tables[0];
+    neg_lit_index = &early_tables[1];
+    clash_pos_index = &early_tables[2];
+    clash_neg_index = &early_tables[3];
+    para_into_index = &early_tables[4];
+    para_from_index = &early_tables[5];
+    back_demod_index = &early_tables[6];
+    atom_id_counter = 0;
+    term_id_counter = 0;
+    fpa_lane_threshold = 48;
+    for (void *&p : free_paths)
+        p = nullptr;
+    while (slab_chain) {
+        stub_slab *s = slab_chain;
+        slab_chain = s->next;
+        ::operator delete(s);
+    }
+    free_stubs = nullptr;
+    ::operator delete(lane_slots);
+    lane_slots = nullptr;
+    lane_capacity = 0;
+    lane_used = 0;
+}
+
 } // namespace tarlo

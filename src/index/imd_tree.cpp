@@ -552,4 +552,9 @@ int imd_tree_check(const imd_tree *root, std::FILE *fp)
     return faults;
 }
 
+void reset_imd_tree()
+{
+    demod_tree = nullptr;
+}
+
 } // namespace tarlo

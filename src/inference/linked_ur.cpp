@@ -949,4 +949,9 @@ void linked_ur_res(clause *given)
     clock_stop(LINKED_UR_TIME);
 }
 
+void reset_linked_ur()
+{
+    node_counter = 0;
+}
+
 } // namespace tarlo

@@ -590,4 +590,10 @@ void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
     }
 }
 
+void reset_resolve()
+{
+    resolvent_sink = pre_process_into_sos;
+    hot_inference_test = hot_indexes_installed;
+}
+
 } // namespace tarlo

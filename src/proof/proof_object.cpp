@@ -1192,4 +1192,9 @@ void build_proof_object(clause *e)
     }
 }
 
+void reset_proof_object()
+{
+    clear_object();
+}
+
 } // namespace tarlo

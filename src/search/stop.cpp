@@ -63,4 +63,9 @@ void abnormal_end(const char *message)
     exit_with(ABNORMAL_END_EXIT);
 }
 
+void reset_stop()
+{
+    exit_hook = nullptr;
+}
+
 } // namespace tarlo

@@ -708,4 +708,11 @@ int only_false_literals(const clause *c)
     return 1;
 }
 
+void reset_eval()
+{
+    for (foreign_function &f : foreign_function_table)
+        f = foreign_function{};
+    unique_num_count = 0;
+}
+
 } // namespace tarlo

@@ -147,4 +147,18 @@ void hot_inference(clause *c)
     clock_stop(HOT_TIME);
 }
 
+void reset_hot()
+{
+    hot_clash_pos_index = nullptr;
+    hot_clash_neg_index = nullptr;
+    hot_para_into_index = nullptr;
+    hot_para_from_index = nullptr;
+    saved_clash_pos = nullptr;
+    saved_clash_neg = nullptr;
+    saved_para_into = nullptr;
+    saved_para_from = nullptr;
+    installed = false;
+    into_marks.clear();
+}
+
 } // namespace tarlo
