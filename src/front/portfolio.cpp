@@ -16,12 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/stop.h"
 #include "clause/lists.h"
 #include "front/cli.h"
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "search/loop.h"
-#include "search/stop.h"
 
 namespace tarlo {
 
