@@ -152,10 +152,8 @@ void reset_hot()
     hot_clash_neg_index = nullptr;
     hot_para_into_index = nullptr;
     hot_para_from_index = nullptr;
-    saved_clash_pos = nullptr;
-    saved_clash_neg = nullptr;
-    saved_para_into = nullptr;
-    saved_para_from = nullptr;
+    for (fpa_table *&t : saved_index)
+        t = nullptr;
     installed = false;
     into_marks.clear();
 }
