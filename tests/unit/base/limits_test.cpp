@@ -3,15 +3,13 @@
 // soon after its limit; and the stack, whose end is taken as the end of memory.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "base/limits.h"
 #include "base/stop.h"
@@ -70,22 +68,17 @@ TEST(TimeLimit, HoldsInsideLongOperations)
     }
 }
 
-// A tag of this test program's own path: the death-test child computes the same one,
-// while other builds of the tests, which may run at the same time, get other files.
-std::string binary_tag()
-{
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string exe = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : "";
-    return std::to_string(std::hash<std::string>{}(exe));
-}
-
 TEST(TimeLimit, StopInsideAnOperationLeavesTheListsAlone)
 {
     // As at the memory limit, lists caught in the middle of an operation are neither
     // printed nor freed; the notes say so after the stop notice.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string path = testing::TempDir() + "limits_test_inside." + binary_tag() + ".out";
+    // Named by the test binary (the death test's child runs the same binary), so that
+    // the test runs of other checkouts, which may share the folder, keep apart.
+    char exe[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path = testing::TempDir() + "limits_test_inside_" +
+                       std::to_string(std::hash<std::string>{}(n > 0 ? exe : "")) + ".out";
     EXPECT_EXIT(run_whole("set(print_lists_at_end). set(free_all_mem). " + LIMIT_CASES[0].input,
                           path.c_str()),
                 testing::ExitedWithCode(MAX_SECONDS_EXIT), "Search stopped by max_seconds option");
