@@ -26,7 +26,7 @@ typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
 
 inline bool answer_literal(const literal *l)
 {
-    return l->atom->var_num == ANSWER_LIT;
+    return atom_type(l->atom) == ANSWER_LIT;
 }
 
 // The first literal of c that is not an answer literal, or null.
@@ -86,10 +86,14 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
 // positions, so clauses of any length are tried.
 bool worth_trying(const literal *dl, int n)
 {
-    // An indexed clause marks its first real literal.
+    // An indexed clause marks its first real literal and has its literal count there.
     if (dl->sub_mask ? !dl->first_real : first_real_literal(dl->clause) != dl)
         return false;
-    return !(flag(FACTOR) && real_literal_total(dl->clause) > n);
+    if (!flag(FACTOR))
+        return true;
+    int real =
+        dl->sub_mask && dl->real_count < 255 ? dl->real_count : real_literal_total(dl->clause);
+    return real <= n;
 }
 
 // After d has been found to subsume c: whether it stands under ancestor_subsume,
@@ -121,10 +125,15 @@ clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
         if (!root)
             continue;
         fsub_pos *pos = nullptr;
-        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos)) {
+        // Only leading atoms are tried, so the search skips the parts of the tree
+        // that hold none.
+        for (term *a = is_next_candidate(l->atom, ctx, root, &pos, true); a;
+             a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
+            // The atom tells first whether its literal is worth reading.
+            if (a->lead_count == 0 || (flag(FACTOR) && a->lead_count < 255 && a->lead_count > n))
+                continue;
             literal *dl = static_cast<literal *>(a->contained_in);
-            if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
+            if (!symbols_fit(dl, cmask) || !worth_trying(dl, n))
                 continue;
             clause *d = dl->clause;
             if (!subsumes_from_entry(d, dl, c, ctx) || !ancestor_stands(d, c))
@@ -241,9 +250,11 @@ clause_ptr *back_subsume(clause *c)
         clause *d = al->clause;
         if (d == c)
             continue;
-        if (flag(FACTOR) && m > real_literal_total(d))
-            continue;
+        // What the literal holds decides before the clause record is read.
         if (!mask_within(cmask, sub_mask_of(al)))
+            continue;
+        if (flag(FACTOR) &&
+            m > (al->sub_mask && al->real_count < 255 ? al->real_count : real_literal_total(d)))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))
@@ -260,10 +271,10 @@ clause_ptr *back_subsume(clause *c)
     return found;
 }
 
-int ancestor_allows(clause *s, clause *t)
+bool ancestor_allows(clause *s, clause *t)
 {
     if (!clause_subsumes(t, s))
-        return 1;
+        return true;
     if (flag(PROOF_WEIGHT))
         return leaf_count(t) >= leaf_count(s);
     return derivation_length(t) >= derivation_length(s);

@@ -58,7 +58,7 @@ void take_unit(clause *c, const clause *d, context *ctx, int_ptr ***history_end,
         n->clause = c;
         n->sign = l->sign;
         n->atom = apply(l->atom, ctx);
-        n->atom->var_num = ANSWER_LIT;
+        set_atom_type(n->atom, ANSWER_LIT);
         n->atom->contained_in = n;
         n->next = *answers;
         *answers = n;
@@ -93,8 +93,9 @@ int unit_del(clause *c)
         is_tree *root = l->sign ? neg_is_tree : pos_is_tree;
         fsub_pos *pos = nullptr;
         int gone = 0;
-        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos)) {
+        // A unit's atom is the leading one of its clause.
+        for (term *a = is_next_candidate(l->atom, ctx, root, &pos, true); a;
+             a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
             const clause *d = literal_of(a)->clause;
             if (d->owner_list == passive || real_literal_total(d) != 1)
                 continue;
@@ -171,9 +172,8 @@ void back_unit_deletion(clause *c, int input_flag)
             r->marks |= MOVE_TO_USABLE_MARK;
             print_clause(stdout, r);
         }
-        clock_stop(BACK_UNIT_DEL_TIME);
+        clock_pause outside(BACK_UNIT_DEL_TIME);
         pre_process(r, input_flag, sos);
-        clock_start(BACK_UNIT_DEL_TIME);
     }
     free_context(other_ctx);
     free_context(unit_ctx);
