@@ -496,6 +496,9 @@ share_check_result check_shared_store(std::FILE *fp)
 void reset_share()
 {
     std::fill(std::begin(term_tab), std::end(term_tab), nullptr);
+    std::fill(std::begin(term_tab_last), std::end(term_tab_last), nullptr);
+    finder = std::vector<term *>();
+    finder_count = 0;
     bd_kludge = nullptr;
 }
 

@@ -25,6 +25,7 @@
 #include "inference/linked_ur.h"
 #include "inference/resolve.h"
 #include "language/parser.h"
+#include "language/reader.h"
 #include "proof/proof.h"
 #include "proof/proof_object.h"
 #include "search/commands.h"
@@ -85,6 +86,7 @@ void reset_all()
     // Terms and symbols.
     reset_context();
     reset_parser();
+    reset_reader();
     reset_share();
     reset_strings();
     reset_symbols();

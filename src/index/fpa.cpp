@@ -148,10 +148,12 @@ struct head_finder
     std::size_t count = 0;
 };
 std::deque<head_finder> head_finders;
+// The finder found last, tried first.
+head_finder *last_finder = nullptr;
 
 head_finder *finder_of(const fpa_table *table)
 {
-    static head_finder *last = nullptr;
+    head_finder *&last = last_finder;
     if (last && last->table == table)
         return last;
     for (head_finder &f : head_finders)
@@ -990,6 +992,8 @@ void reset_fpa()
     lane_slots = nullptr;
     lane_capacity = 0;
     lane_used = 0;
+    head_finders.clear();
+    last_finder = nullptr;
 }
 
 } // namespace tarlo
