@@ -183,6 +183,12 @@ fpa_tree *fewest_instances(literal **entry)
         return fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
     };
     fpa_tree *q = query(*entry);
+    // With no other real literal there is nothing to compare the estimate with.
+    bool others = false;
+    for (const literal *l = (*entry)->next; l && !others; l = l->next)
+        others = !is_answer(l);
+    if (!others)
+        return q;
     literal *built = *entry; // the literal of q
     literal *best = *entry;
     long best_size = fpa_query_estimate(q);
