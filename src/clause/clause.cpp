@@ -955,6 +955,7 @@ void reset_clause()
     derivation_memo = id_memo{};
     leaf_stack.clear();
     derivation_stack.clear();
+    clause_free_watch = nullptr;
 }
 
 } // namespace tarlo
