@@ -59,6 +59,8 @@ extern long subsumer_counts[SUBSUMER_SLOTS];
 // Writes the statistics report; the report module installs it when the program is
 // loaded, as the report reads the lists and pools of the layers above.
 extern void (*statistics_writer)(std::FILE *fp, int level);
+// Back to start-up: every counter at 0.
+void reset_stats();
 
 // The statistics at the given level (0..4) to fp.
 void print_statistics(std::FILE *fp, int level);

@@ -17,6 +17,13 @@ void (*end_of_search_writer)() = nullptr;
 
 namespace {
 
+// Where every end of the process comes out: the diagnostics are flushed last.
+[[noreturn]] void leave_process(int code)
+{
+    std::fflush(stderr);
+    std::exit(code);
+}
+
 [[noreturn]] void write_error_exit(int error)
 {
     // The error of a write that failed earlier is no longer known.
@@ -25,8 +32,7 @@ namespace {
                      std::strerror(error));
     else
         std::fprintf(stderr, "\nERROR, write error on standard output.\n");
-    std::fflush(stderr);
-    std::exit(WRITE_ERROR_EXIT);
+    leave_process(WRITE_ERROR_EXIT);
 }
 
 } // namespace
@@ -46,8 +52,7 @@ void exit_with(int code)
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         write_error_exit(errno);
-    std::fflush(stderr);
-    std::exit(code);
+    leave_process(code);
 }
 
 void abnormal_end(const char *message)
@@ -74,6 +79,11 @@ void end_of_search_report()
 {
     if (end_of_search_writer)
         end_of_search_writer();
+}
+
+void reset_stop()
+{
+    exit_hook = nullptr;
 }
 
 } // namespace tarlo

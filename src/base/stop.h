@@ -33,6 +33,8 @@ extern void (*end_of_search_writer)();
 [[noreturn]] void out_of_memory();
 // The closing output of every orderly stop.
 void end_of_search_report();
+// Back to start-up: no exit hook.
+void reset_stop();
 
 // Flushes both streams and ends the process with code, or with WRITE_ERROR_EXIT
 // when standard output has failed.

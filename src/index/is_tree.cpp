@@ -213,4 +213,10 @@ void free_fsub_pos(fsub_pos *p)
     fsub_pos_pool.put(p);
 }
 
+void reset_is_tree()
+{
+    pos_is_tree = nullptr;
+    neg_is_tree = nullptr;
+}
+
 } // namespace tarlo

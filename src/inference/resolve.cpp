@@ -630,4 +630,9 @@ void run_clash(const clash_request &q)
     }
 }
 
+void reset_resolve()
+{
+    resolvent_sink = pre_process_into_sos;
+}
+
 } // namespace tarlo

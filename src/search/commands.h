@@ -8,6 +8,9 @@
 
 namespace tarlo {
 
+// Back to start-up: no include open, no lex command or special unary operator seen.
+void reset_commands();
+
 // Reads and carries out every command of input; echoes and messages go to output.
 void read_input_commands(std::FILE *input, std::FILE *output);
 // The command term, then ".\n".

@@ -330,4 +330,9 @@ void periodic_report()
     periodic_report_at(static_cast<float>(static_cast<double>(user_cpu_ms()) / 1000.0));
 }
 
+void reset_report()
+{
+    next_report_time = 0;
+}
+
 } // namespace tarlo

@@ -13,6 +13,8 @@ extern double next_report_time;
 
 // The statistics at the given level (0..4) to fp.
 void write_statistics(std::FILE *fp, int level);
+// Back to start-up: no periodic report made.
+void reset_report();
 // The periodic report, when it is due (called after each selection when report > 0).
 void periodic_report();
 // The same at user CPU time t seconds.

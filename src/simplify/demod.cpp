@@ -629,4 +629,11 @@ void demodulated_copy(clause *c, list *l)
     hand_new_clause(copy, 0, l);
 }
 
+void reset_demod()
+{
+    demod_limit_notice_given = 0;
+    condition_depth = 0;
+    imd_condition_normal_form = condition_normal_form;
+}
+
 } // namespace tarlo

@@ -39,6 +39,9 @@ struct imd_pos
 // Globals
 // The demodulator tree (null until start-up or the first new demodulator).
 extern imd_tree *demod_tree;
+// Back to start-up: no demodulator tree (the pools own the nodes). The condition
+// rewriter belongs to demodulation, which puts it back.
+void reset_imd_tree();
 
 // Start-up: the empty roots pos_is_tree, neg_is_tree (index/is_tree.h) and demod_tree.
 void init_discrimination_trees();

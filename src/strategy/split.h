@@ -9,6 +9,8 @@ namespace tarlo {
 // Globals
 // Copy of the list term given to split_atoms; nothing else reads it.
 extern term *split_atom_list;
+// Back to start-up: no split atoms.
+void reset_split();
 
 // The notice on both streams.
 void case_splitting_notice();
