@@ -801,6 +801,46 @@ long fpa_query_estimate(const fpa_tree *n)
     return n->kind == INTERSECT_NODE ? (a < b ? a : b) : a + b;
 }
 
+namespace {
+
+// Whether n is a leaf or an intersection of such trees, and its leaf with the
+// shortest list then (into *best, *best_size).
+bool shortest_leaf(fpa_tree *n, fpa_tree **best, long *best_size)
+{
+    if (n->kind == LEAF_NODE) {
+        long size = fpa_query_estimate(n);
+        if (!*best || size < *best_size) {
+            *best = n;
+            *best_size = size;
+        }
+        return true;
+    }
+    return n->kind == INTERSECT_NODE && shortest_leaf(n->left, best, best_size) &&
+           shortest_leaf(n->right, best, best_size);
+}
+
+// Releases the nodes of n except keep.
+void discard_except(fpa_tree *n, const fpa_tree *keep)
+{
+    if (!n || n == keep)
+        return;
+    discard_except(n->left, keep);
+    discard_except(n->right, keep);
+    free_fpa_tree(n);
+}
+
+} // namespace
+
+fpa_tree *fpa_shortest_leaf(fpa_tree *tree)
+{
+    fpa_tree *best = nullptr;
+    long best_size = 0;
+    if (!tree || tree->kind == LEAF_NODE || !shortest_leaf(tree, &best, &best_size))
+        return tree;
+    discard_except(tree, best);
+    return best;
+}
+
 void fpa_discard_query(fpa_tree *n)
 {
     if (!n)

@@ -84,6 +84,12 @@ term *fpa_next_candidate(fpa_tree *tree, int bound);
 // intersection takes the smaller), from the lengths of the leaves' lists; a list of
 // more than 64 terms gets lanes, which keep its length. For choosing between queries.
 long fpa_query_estimate(const fpa_tree *tree);
+// An intersection of leaves narrowed to its leaf with the shortest list (other trees
+// are returned as they are). The leaf yields a superset of the intersection's terms
+// in the same decreasing path_index_id, so a caller that filters each candidate by an
+// exact test sees the same terms in the same order; a long list is then read once
+// instead of being merged step by step with the others.
+fpa_tree *fpa_shortest_leaf(fpa_tree *tree);
 // Releases a tree that is not run to its end (null: nothing to do).
 void fpa_discard_query(fpa_tree *tree);
 

@@ -190,10 +190,12 @@ fpa_tree *fewest_instances(literal **entry)
         }
     }
     *entry = best;
-    if (built == best)
-        return q;
-    fpa_discard_query(q);
-    return query(best);
+    if (built != best) {
+        fpa_discard_query(q);
+        q = query(best);
+    }
+    // Each candidate is matched: the shortest list alone yields the same instances.
+    return fpa_shortest_leaf(q);
 }
 
 } // namespace
