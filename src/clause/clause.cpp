@@ -558,8 +558,12 @@ void store_sub_mask(clause *c, unsigned mask)
         l->sub_mask = mask;
         l->atom->sub_mask = mask ? literal_symbol_mask(l) : 0;
         l->first_real = first && is_real(l);
-        if (l->first_real)
+        if (l->first_real) {
             first = false;
+            l->atom->flags |= FIRST_REAL_BIT;
+        } else {
+            l->atom->flags &= static_cast<unsigned char>(~FIRST_REAL_BIT);
+        }
     }
 }
 

@@ -14,6 +14,9 @@ constexpr unsigned char COMPLEX = 3;
 // Term flag bits.
 constexpr unsigned char SCRATCH_BIT = 1;
 constexpr unsigned char ORIENTED_EQ_BIT = 2;
+// The atom of the first real literal of a clause in the literal indexes (the same
+// as that literal's first_real, readable without loading the literal).
+constexpr unsigned char FIRST_REAL_BIT = 4;
 
 // Most distinct variables of one clause or input term.
 constexpr int MAX_VARS = 64;

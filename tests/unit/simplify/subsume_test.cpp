@@ -697,11 +697,14 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
         EXPECT_EQ(l->sub_mask, symbol_mask(k, true));
         EXPECT_EQ(l->atom->sub_mask, literal_symbol_mask(l));
         EXPECT_EQ(l->first_real, l == k->literals);
+        EXPECT_EQ((l->atom->flags & FIRST_REAL_BIT) != 0, l == k->literals);
     }
     // The first real literal is marked also behind an answer literal.
     clause *k2 = keep("$ANS(a) | Q(a,b) | P(b).");
-    for (const literal *l = k2->literals; l; l = l->next)
+    for (const literal *l = k2->literals; l; l = l->next) {
         EXPECT_EQ(l->first_real, l == k2->literals->next);
+        EXPECT_EQ((l->atom->flags & FIRST_REAL_BIT) != 0, l == k2->literals->next);
+    }
     discard(k2);
     EXPECT_TRUE(mask_within(symbol_mask(k, true), symbol_mask(k, false)));
     EXPECT_EQ(sub_mask_of(cls[0]->literals), symbol_mask(cls[0], true));
@@ -710,6 +713,7 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
         EXPECT_EQ(l->sub_mask, 0u);
         EXPECT_EQ(l->atom->sub_mask, 0u);
         EXPECT_EQ(l->first_real, 0);
+        EXPECT_EQ(l->atom->flags & FIRST_REAL_BIT, 0);
     }
     index_literals(k);
     discard(k);
