@@ -291,7 +291,8 @@ term_ptr *back_demod_candidates(term *demod_atom)
                           : fpa_shortest_leaf(fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
                                                               back_demod_index));
         while (term *cand = fpa_next_candidate(q, 0))
-            if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+            if ((lhs->kind == VARIABLE || fpa_instance_paths(lhs, cand, parm(FPA_TERMS))) &&
+                demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
                 push_term(&result, cand);
     } else {
         for (int b = 0; b < TERM_TAB_SIZE; b++)

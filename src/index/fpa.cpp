@@ -831,6 +831,26 @@ void discard_except(fpa_tree *n, const fpa_tree *keep)
 
 } // namespace
 
+bool fpa_instance_paths(const term *query, const term *stored, int depth)
+{
+    // Each level compares the codes of one path node. A variable argument of the
+    // query reads no path; a query node whose arguments are all variables is a leaf.
+    depth = clamp_depth(depth);
+    if (symbol_code(query) != symbol_code(stored))
+        return false;
+    if (query->kind == NAME || !query->first_arg || depth <= 0 || all_args_variables(query))
+        return true;
+    const rel *s = stored->kind == COMPLEX ? stored->first_arg : nullptr;
+    for (const rel *r = query->first_arg; r; r = r->next_arg, s = s ? s->next_arg : nullptr) {
+        if (r->arg->kind == VARIABLE)
+            continue;
+        // No such argument in the stored term: it has no such path.
+        if (!s || !fpa_instance_paths(r->arg, s->arg, depth - 1))
+            return false;
+    }
+    return true;
+}
+
 fpa_tree *fpa_shortest_leaf(fpa_tree *tree)
 {
     fpa_tree *best = nullptr;

@@ -90,6 +90,11 @@ long fpa_query_estimate(const fpa_tree *tree);
 // exact test sees the same terms in the same order; a long list is then read once
 // instead of being merged step by step with the others.
 fpa_tree *fpa_shortest_leaf(fpa_tree *tree);
+// Whether stored is listed under every path that the instance query of query (a
+// non-variable, to depth) reads: exactly the terms that the whole query yields.
+// Used on the candidates of fpa_shortest_leaf, it keeps the later work (and what that
+// work takes from the pools) that of the whole query.
+bool fpa_instance_paths(const term *query, const term *stored, int depth);
 // Releases a tree that is not run to its end (null: nothing to do).
 void fpa_discard_query(fpa_tree *tree);
 

@@ -198,7 +198,7 @@ fpa_tree *fewest_instances(literal **entry)
         fpa_discard_query(q);
         q = query(best);
     }
-    // Each candidate is matched: the shortest list alone yields the same instances.
+    // The shortest list alone, with the other lists' paths checked on each candidate.
     return fpa_shortest_leaf(q);
 }
 
@@ -250,6 +250,8 @@ clause_ptr *back_subsume(clause *c)
         if (flag(FACTOR) && m > real_literal_total(d))
             continue;
         if (!mask_within(cmask, sub_mask_of(al)))
+            continue;
+        if (!fpa_instance_paths(l->atom, a, parm(FPA_LITERALS)))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))

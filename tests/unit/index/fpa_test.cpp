@@ -1038,6 +1038,45 @@ TEST_F(FpaTest, ShortestLeafKeepsTheInstancesAndTheirOrder)
     fpa_discard_query(tree);
 }
 
+// The path test of one candidate agrees with the whole instance query at each depth,
+// symbols sharing a code and stored terms of another arity included.
+TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
+{
+    random_terms gen(77);
+    gen.names = {find_or_add_symbol("a", 0), find_or_add_symbol("b", 0)};
+    gen.unary = {find_or_add_symbol("g", 1)};
+    gen.binary = {find_or_add_symbol("f", 2)};
+    gen.binary.push_back(symbol_with_code_of(gen.binary[0], "k_fpa_code_f", 2));
+    gen.unary.push_back(symbol_with_code_of(gen.binary[0], "j_fpa_code_f", 1));
+    long in = 0, out = 0;
+    for (int d : {0, 1, 2, 8}) {
+        SCOPED_TRACE(d);
+        depth = d;
+        for (int i = 0; i < 150; i++) {
+            term *t = gen.make(4, 2);
+            made.push_back(t);
+            store(t);
+        }
+        for (int n = 0; n < 150 && !HasFailure(); n++) {
+            term *q = gen.make(3, 2);
+            made.push_back(q);
+            if (q->kind == VARIABLE)
+                continue;
+            std::vector<term *> whole = query(q, QUERY_INSTANCES, depth, table);
+            std::set<term *> listed(whole.begin(), whole.end());
+            for (term *s : stored) {
+                bool got = fpa_instance_paths(q, s, depth);
+                EXPECT_EQ(got, listed.count(s) == 1) << term_text(q) << " / " << term_text(s);
+                (got ? in : out)++;
+            }
+        }
+        while (!stored.empty())
+            unstore(stored.back());
+    }
+    EXPECT_GT(in, 1000);
+    EXPECT_GT(out, 1000);
+}
+
 TEST(FpaIndexes, StartUpCreatesSevenEmptyTables)
 {
     fpa_table *before[] = {pos_lit_index,   neg_lit_index,   clash_pos_index, clash_neg_index,
