@@ -112,7 +112,8 @@ class id_memo
     std::size_t probe(int id) const
     {
         std::size_t mask = slots_.size() - 1;
-        std::size_t i = (static_cast<unsigned>(id) * 2654435761u) & mask;
+        // The product wraps at 32 bits on purpose (a multiplicative hash).
+        std::size_t i = static_cast<std::size_t>(static_cast<unsigned>(id) * 2654435761u) & mask;
         while (slots_[i].stamp == stamp_ && slots_[i].id != id)
             i = (i + 1) & mask;
         return i;

@@ -336,8 +336,11 @@ int parse_command_line(int argc, char **argv, run_request *r)
         if (key == "--cpu-limit" || key == "--wall-limit" || key == "--memory-limit") {
             long v = limit_value(value.c_str());
             if (v < 0) {
-                usage_error("option " + key + " needs a positive whole number, as in " + key +
-                            "=10");
+                usage_error(std::string("option ")
+                                .append(key)
+                                .append(" needs a positive whole number, as in ")
+                                .append(key)
+                                .append("=10"));
                 return USAGE_EXIT;
             }
             (key == "--cpu-limit"    ? r->limits.cpu_seconds

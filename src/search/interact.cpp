@@ -322,8 +322,8 @@ void write_vizor_record(std::FILE *fp)
     std::fprintf(fp, "hot %ld\n", stats[HOT_SIZE]);
     std::fprintf(fp, "kbytes %ld\n", stats[KBYTES_MALLOCED]);
     std::fprintf(fp, "wall-time %.2f\n", static_cast<double>(wall_seconds() - start_wall_seconds));
-    std::fprintf(fp, "user-time %.2f\n", user_cpu_ms() / 1000.0);
-    std::fprintf(fp, "sys-time %.2f\n", system_cpu_ms() / 1000.0);
+    std::fprintf(fp, "user-time %.2f\n", static_cast<double>(user_cpu_ms()) / 1000.0);
+    std::fprintf(fp, "sys-time %.2f\n", static_cast<double>(system_cpu_ms()) / 1000.0);
     std::fflush(fp);
 }
 

@@ -513,7 +513,8 @@ namespace {
 // and the proof. kept: c was counted as kept just now.
 void report_empty_clause(clause *c, bool kept)
 {
-    std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
+    std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ",
+                static_cast<double>(user_cpu_ms()) / 1000.0);
     print_clause(stdout, c);
     std::printf("\n");
     if (kept)
@@ -546,7 +547,8 @@ void check_conflict(clause *c)
     for (clause_ptr *p = conflicts; p; p = p->next) {
         clause *e = p->c;
         cl_integrate(e);
-        std::printf("\n----> UNIT CONFLICT at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
+        std::printf("\n----> UNIT CONFLICT at %6.2f sec ----> ",
+                    static_cast<double>(user_cpu_ms()) / 1000.0);
         print_clause(stdout, e);
         std::printf("\n");
         defer_clause_free(e);
