@@ -290,8 +290,12 @@ term_ptr *back_demod_candidates(term *demod_atom)
                           ? fpa_query_all(back_demod_index)
                           : fpa_shortest_leaf(fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
                                                               back_demod_index));
+        // Candidates of one list of the query: those on all its paths are matched.
+        static fpa_instance_probe probe;
+        if (lhs->kind != VARIABLE)
+            fpa_probe_set(&probe, lhs, parm(FPA_TERMS));
         while (term *cand = fpa_next_candidate(q, 0))
-            if ((lhs->kind == VARIABLE || fpa_instance_paths(lhs, cand, parm(FPA_TERMS))) &&
+            if ((lhs->kind == VARIABLE || fpa_probe_passes(&probe, cand)) &&
                 demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
                 push_term(&result, cand);
     } else {

@@ -851,6 +851,59 @@ bool fpa_instance_paths(const term *query, const term *stored, int depth)
     return true;
 }
 
+namespace {
+
+// Appends the nodes of query (reached as argument arg) and returns its index.
+int probe_add(fpa_instance_probe *probe, const term *query, int arg, int depth)
+{
+    int k = static_cast<int>(probe->nodes.size());
+    probe->nodes.push_back({symbol_code(query), arg, -1, -1});
+    if (query->kind == NAME || !query->first_arg || depth <= 0 || all_args_variables(query))
+        return k;
+    int last = -1;
+    int i = 1;
+    for (const rel *r = query->first_arg; r; r = r->next_arg, i++) {
+        if (r->arg->kind == VARIABLE)
+            continue;
+        int c = probe_add(probe, r->arg, i, depth - 1);
+        if (last < 0)
+            probe->nodes[k].first_child = c;
+        else
+            probe->nodes[last].next_sibling = c;
+        last = c;
+    }
+    return k;
+}
+
+bool probe_node(const fpa_instance_probe::node *nodes, int k, const term *stored)
+{
+    const fpa_instance_probe::node &n = nodes[k];
+    if (n.code != symbol_code(stored))
+        return false;
+    const rel *s = stored->kind == COMPLEX ? stored->first_arg : nullptr;
+    int at = 1;
+    for (int c = n.first_child; c >= 0; c = nodes[c].next_sibling) {
+        for (; s && at < nodes[c].arg; at++)
+            s = s->next_arg;
+        if (!s || !probe_node(nodes, c, s->arg))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
+{
+    probe->nodes.clear();
+    probe_add(probe, query, 0, clamp_depth(depth));
+}
+
+bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored)
+{
+    return probe_node(probe->nodes.data(), 0, stored);
+}
+
 fpa_tree *fpa_shortest_leaf(fpa_tree *tree)
 {
     fpa_tree *best = nullptr;

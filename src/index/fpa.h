@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "core/forward.h"
 
@@ -95,6 +96,25 @@ fpa_tree *fpa_shortest_leaf(fpa_tree *tree);
 // Used on the candidates of fpa_shortest_leaf, it keeps the later work (and what that
 // work takes from the pools) that of the whole query.
 bool fpa_instance_paths(const term *query, const term *stored, int depth);
+
+// The same test compiled once for a query that many candidates face: the query's
+// path nodes in preorder, so that a candidate costs only its own walk. Kept in the
+// process's own memory, outside the accounted pools.
+struct fpa_instance_probe
+{
+    struct node
+    {
+        int code;         // symbol code the stored node must have
+        int arg;          // which argument of the parent node (1, 2, ...)
+        int first_child;  // index of the first non-variable argument's node, or -1
+        int next_sibling; // the parent's next non-variable argument's node, or -1
+    };
+    std::vector<node> nodes;
+};
+// Compiles query (a non-variable) to depth into probe, reusing its room.
+void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth);
+// fpa_instance_paths(query, stored, depth) for the compiled query.
+bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored);
 // Releases a tree that is not run to its end (null: nothing to do).
 void fpa_discard_query(fpa_tree *tree);
 

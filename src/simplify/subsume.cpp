@@ -242,6 +242,8 @@ clause_ptr *back_subsume(clause *c)
     unsigned cmask = symbol_mask(c, true);
     store_atom_masks(c);
     fpa_tree *q = fewest_instances(&l);
+    static fpa_instance_probe probe;
+    fpa_probe_set(&probe, l->atom, parm(FPA_LITERALS));
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;
@@ -251,7 +253,7 @@ clause_ptr *back_subsume(clause *c)
             continue;
         if (!mask_within(cmask, sub_mask_of(al)))
             continue;
-        if (!fpa_instance_paths(l->atom, a, parm(FPA_LITERALS)))
+        if (!fpa_probe_passes(&probe, a))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))

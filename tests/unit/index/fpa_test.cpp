@@ -1038,8 +1038,8 @@ TEST_F(FpaTest, ShortestLeafKeepsTheInstancesAndTheirOrder)
     fpa_discard_query(tree);
 }
 
-// The path test of one candidate agrees with the whole instance query at each depth,
-// symbols sharing a code and stored terms of another arity included.
+// The path test of one candidate, plain and compiled, agrees with the whole instance
+// query at each depth, symbols sharing a code and stored terms of another arity included.
 TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
 {
     random_terms gen(77);
@@ -1064,9 +1064,13 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
                 continue;
             std::vector<term *> whole = query(q, QUERY_INSTANCES, depth, table);
             std::set<term *> listed(whole.begin(), whole.end());
+            fpa_instance_probe probe;
+            fpa_probe_set(&probe, q, depth);
             for (term *s : stored) {
                 bool got = fpa_instance_paths(q, s, depth);
                 EXPECT_EQ(got, listed.count(s) == 1) << term_text(q) << " / " << term_text(s);
+                EXPECT_EQ(fpa_probe_passes(&probe, s), got)
+                    << term_text(q) << " / " << term_text(s);
                 (got ? in : out)++;
             }
         }
