@@ -327,6 +327,12 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
     }
     term *atom = f->terms->t;
     f->terms = f->terms->next;
+    // Callers look at each atom at once: the next one, and the node after it, are
+    // fetched ahead while this one is tried.
+    if (const term_ptr *n = f->terms) {
+        __builtin_prefetch(n->t);
+        __builtin_prefetch(n->next);
+    }
     return atom;
 }
 
