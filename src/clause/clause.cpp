@@ -9,15 +9,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/limits.h"
-#include "search/stop.h"
 #include "simplify/weight.h"
 #include "unify/context.h"
 #include "unify/order.h"

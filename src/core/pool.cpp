@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "options/options.h"
-#include "search/stats.h"
-#include "search/stop.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 
 namespace tarlo {
 

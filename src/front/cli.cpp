@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -20,14 +24,10 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
-#include "options/options.h"
 #include "proof/proof.h"
-#include "search/clocks.h"
 #include "search/commands.h"
-#include "search/limits.h"
 #include "search/loop.h"
 #include "search/process.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -14,11 +18,8 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/reader.h"
-#include "options/options.h"
-#include "search/clocks.h"
+#include "options/option_commands.h"
 #include "search/commands.h"
-#include "search/stats.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

@@ -7,6 +7,11 @@
 #include <initializer_list>
 #include <utility>
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -21,15 +26,10 @@
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
-#include "options/options.h"
 #include "proof/proof.h"
 #include "proof/proof_object.h"
 #include "search/auto_mode.h"
-#include "search/clocks.h"
 #include "search/commands.h"
-#include "search/limits.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
 #include "simplify/subsume.h"

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
 #include "search/commands.h"
-#include "search/stop.h"
 #include "simplify/weight.h"
 
 namespace tarlo {

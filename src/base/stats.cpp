@@ -1,14 +1,14 @@
 // The statistics report: counters, times and the subsumer table, and the periodic report.
-#include "search/stats.h"
+#include "base/stats.h"
 
 #include <cmath>
 #include <cstdint>
 
+#include "base/clocks.h"
+#include "base/options.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/symbols.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "search/loop.h"
 
 namespace tarlo {
