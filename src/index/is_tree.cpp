@@ -265,10 +265,16 @@ void is_add_atom(term *atom, is_tree *root)
     if (!root) // trees not created at start-up: nothing is stored
         return;
     is_tree *leaf = insert_term(atom, root);
+    // Atoms of first real literals come first, so that the retrievals that take only
+    // those stop early in each leaf; within each part the newest is first.
+    term_ptr **link = &leaf->atoms;
+    if (!(atom->flags & FIRST_REAL_BIT))
+        while (*link && ((*link)->t->flags & FIRST_REAL_BIT))
+            link = &(*link)->next;
     term_ptr *tp = new_term_ptr();
     tp->t = atom;
-    tp->next = leaf->atoms;
-    leaf->atoms = tp;
+    tp->next = *link;
+    *link = tp;
 }
 
 void is_delete(term *atom, is_tree *root)
@@ -303,7 +309,9 @@ void is_delete(term *atom, is_tree *root)
     }
 }
 
-term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
+namespace {
+
+term *next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, bool entries_only)
 {
     limit_tick();
     fsub_pos *f;
@@ -320,20 +328,37 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
         if (!f->terms)
             f->terms = is_retrieve(nullptr, c, root, &f->pos);
     }
-    if (!f->terms) {
-        free_fsub_pos(f);
-        *pos = nullptr;
-        return nullptr;
+    for (;;) {
+        if (!f->terms) {
+            free_fsub_pos(f);
+            *pos = nullptr;
+            return nullptr;
+        }
+        term *atom = f->terms->t;
+        f->terms = f->terms->next;
+        // Callers look at each atom at once: the next one, and the node after it, are
+        // fetched ahead while this one is tried.
+        if (const term_ptr *n = f->terms) {
+            __builtin_prefetch(n->t);
+            __builtin_prefetch(n->next);
+        }
+        if (!entries_only || (atom->flags & FIRST_REAL_BIT))
+            return atom;
+        // The rest of this leaf holds no first real literal either.
+        f->terms = is_retrieve(nullptr, c, root, &f->pos);
     }
-    term *atom = f->terms->t;
-    f->terms = f->terms->next;
-    // Callers look at each atom at once: the next one, and the node after it, are
-    // fetched ahead while this one is tried.
-    if (const term_ptr *n = f->terms) {
-        __builtin_prefetch(n->t);
-        __builtin_prefetch(n->next);
-    }
-    return atom;
+}
+
+} // namespace
+
+term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
+{
+    return next_candidate(query, c, root, pos, false);
+}
+
+term *is_next_entry(term *query, context *c, is_tree *root, fsub_pos **pos)
+{
+    return next_candidate(query, c, root, pos, true);
 }
 
 void is_cancel_retrieval(fsub_pos *pos, context *c)
@@ -365,6 +390,9 @@ int is_tree_check(const is_tree *root, std::FILE *fp)
             if (!n->atoms)
                 report(fp, &faults, "leaf without atoms", n);
             for (const term_ptr *p = n->atoms; p; p = p->next) {
+                if (!(p->t->flags & FIRST_REAL_BIT) && p->next &&
+                    (p->next->t->flags & FIRST_REAL_BIT))
+                    report(fp, &faults, "first real literal after another", n);
                 prune_point pp = {nullptr, nullptr};
                 if (locate_term(p->t, const_cast<is_tree *>(root), &pp) != n)
                     report(fp, &faults, "atom not found at its own leaf", n);

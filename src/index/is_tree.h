@@ -18,7 +18,8 @@ struct is_tree
     is_tree *next; // next sibling
     union {
         is_tree *kids;   // inner node: first child
-        term_ptr *atoms; // leaf: stored atoms, most recently added first
+        term_ptr *atoms; // leaf: stored atoms, those with FIRST_REAL_BIT first, and
+                         // within each part the most recently added first
     };
     unsigned short label; // sym_num of a symbol node, var_num of a variable node
     unsigned char kind;   // VARIABLE, or the kind (NAME, COMPLEX) of the entering term
@@ -56,6 +57,10 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos);
 // Abandons a retrieval that has not returned null yet: if it still holds choice
 // points, clears all 64 bindings of c; releases the choice points and pos.
 void is_cancel_retrieval(fsub_pos *pos, context *c);
+// The same retrieval that yields only atoms with FIRST_REAL_BIT (a leaf is read as far
+// as they go): the atoms of first real literals of indexed clauses, the only ones that
+// subsumption, unit deletion and the unit tests of linked resolution take.
+term *is_next_entry(term *query, context *c, is_tree *root, fsub_pos **pos);
 
 // Debug consistency walk: children order, kinds, leaves exactly where a stored atom
 // ends, each stored atom found again at its own leaf. Prints each fault on fp (when

@@ -408,8 +408,8 @@ term *unit_matching(term *t, is_tree *root, bool (*accept)(const clause *))
     context *ctx = get_context();
     fsub_pos *pos = nullptr;
     term *found = nullptr;
-    for (term *a = is_next_candidate(t, ctx, root, &pos); a;
-         a = is_next_candidate(nullptr, ctx, root, &pos)) {
+    for (term *a = is_next_entry(t, ctx, root, &pos); a;
+         a = is_next_entry(nullptr, ctx, root, &pos)) {
         if (accept(literal_of(a)->clause)) {
             found = a;
             is_cancel_retrieval(pos, ctx);

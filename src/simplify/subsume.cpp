@@ -121,12 +121,8 @@ clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
         if (!root)
             continue;
         fsub_pos *pos = nullptr;
-        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos)) {
-            // Atoms in a tree belong to indexed clauses: the atom's own bit tells
-            // whether it is the first real literal, before the literal is loaded.
-            if (!(a->flags & FIRST_REAL_BIT))
-                continue;
+        for (term *a = is_next_entry(l->atom, ctx, root, &pos); a;
+             a = is_next_entry(nullptr, ctx, root, &pos)) {
             literal *dl = static_cast<literal *>(a->contained_in);
             if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
                 continue;

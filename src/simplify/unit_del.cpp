@@ -93,8 +93,8 @@ int unit_del(clause *c)
         is_tree *root = l->sign ? neg_is_tree : pos_is_tree;
         fsub_pos *pos = nullptr;
         int gone = 0;
-        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos)) {
+        for (term *a = is_next_entry(l->atom, ctx, root, &pos); a;
+             a = is_next_entry(nullptr, ctx, root, &pos)) {
             const clause *d = literal_of(a)->clause;
             if (d->owner_list == passive || real_literal_total(d) != 1)
                 continue;

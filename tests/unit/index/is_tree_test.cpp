@@ -288,6 +288,51 @@ TEST_F(IsTreeTest, SameReadingSharesALeafNewestFirst)
     EXPECT_EQ(h[1].atom, first);
 }
 
+// Atoms of first real literals come first in a leaf, newest first in each part; the
+// entry retrieval yields only those, in the order the whole retrieval has them, and
+// skips leaves that have none, with its choice points given back as usual.
+TEST_F(IsTreeTest, EntryRetrievalTakesFirstRealAtomsInTheirOrder)
+{
+    auto entry = [&](const char *text) {
+        term *t = parse(text);
+        t->flags |= FIRST_REAL_BIT;
+        add(t);
+        return t;
+    };
+    term *e1 = entry("P(a, f(x))");
+    term *o1 = add("P(a, f(x))");
+    term *e2 = entry("P(a, f(x))");
+    term *o2 = add("P(a, f(x))");
+    term *o3 = add("P(y, f(b))"); // a leaf of others only, read first (variables first)
+    term *e3 = entry("P(a, z)");
+    std::vector<hit> whole = retrieve("P(a, f(b))");
+    std::vector<const term *> got;
+    for (const hit &h : whole)
+        got.push_back(h.atom);
+    EXPECT_EQ(got, (std::vector<const term *>{o3, e3, e2, e1, o2, o1}));
+
+    long pos_before = in_use(POOL_IS_POS), fsub_before = in_use(POOL_FSUB_POS);
+    std::vector<hit> entries;
+    fsub_pos *pos = nullptr;
+    for (term *a = is_next_entry(parse("P(a, f(b))"), ctx, root, &pos); a;
+         a = is_next_entry(nullptr, ctx, root, &pos))
+        entries.push_back({a, bindings_of(ctx)});
+    EXPECT_EQ(pos, nullptr);
+    EXPECT_EQ(in_use(POOL_IS_POS), pos_before);
+    EXPECT_EQ(in_use(POOL_FSUB_POS), fsub_before);
+    std::vector<hit> want;
+    for (const hit &h : whole)
+        if (h.atom->flags & FIRST_REAL_BIT)
+            want.push_back(h);
+    EXPECT_EQ(entries, want);
+
+    // The walker finds an atom of a first real literal behind another.
+    o1->flags |= FIRST_REAL_BIT;
+    EXPECT_GT(is_tree_check(root, nullptr), 0);
+    o1->flags &= static_cast<unsigned char>(~FIRST_REAL_BIT);
+    EXPECT_EQ(is_tree_check(root, nullptr), 0);
+}
+
 TEST_F(IsTreeTest, RemovalPrunesEmptiedNodesButNeverTheRoot)
 {
     long base = in_use(POOL_IS_TREE);
