@@ -3,6 +3,7 @@
 // FPA_PATH_WORDS words on the stack, so nothing is allocated per path step.
 #include "index/fpa.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -853,55 +854,65 @@ bool fpa_instance_paths(const term *query, const term *stored, int depth)
 
 namespace {
 
-// Appends the nodes of query (reached as argument arg) and returns its index.
-int probe_add(fpa_instance_probe *probe, const term *query, int arg, int depth)
+// Appends to work each path from query to a leaf below it, as its length and then
+// the pairs; prefix holds the pairs from the root down to query.
+void probe_paths(std::vector<int> &work, std::vector<int> &prefix, const term *query, int depth)
 {
-    int k = static_cast<int>(probe->nodes.size());
-    probe->nodes.push_back({symbol_code(query), arg, -1, -1});
-    if (query->kind == NAME || !query->first_arg || depth <= 0 || all_args_variables(query))
-        return k;
-    int last = -1;
+    if (query->kind == NAME || !query->first_arg || depth <= 0 || all_args_variables(query)) {
+        work.push_back(static_cast<int>(prefix.size() / 2));
+        work.insert(work.end(), prefix.begin(), prefix.end());
+        return;
+    }
     int i = 1;
     for (const rel *r = query->first_arg; r; r = r->next_arg, i++) {
         if (r->arg->kind == VARIABLE)
             continue;
-        int c = probe_add(probe, r->arg, i, depth - 1);
-        if (last < 0)
-            probe->nodes[k].first_child = c;
-        else
-            probe->nodes[last].next_sibling = c;
-        last = c;
+        prefix.push_back(i);
+        prefix.push_back(symbol_code(r->arg));
+        probe_paths(work, prefix, r->arg, depth - 1);
+        prefix.resize(prefix.size() - 2);
     }
-    return k;
-}
-
-bool probe_node(const fpa_instance_probe::node *nodes, int k, const term *stored)
-{
-    const fpa_instance_probe::node &n = nodes[k];
-    if (n.code != symbol_code(stored))
-        return false;
-    const rel *s = stored->kind == COMPLEX ? stored->first_arg : nullptr;
-    int at = 1;
-    for (int c = n.first_child; c >= 0; c = nodes[c].next_sibling) {
-        for (; s && at < nodes[c].arg; at++)
-            s = s->next_arg;
-        if (!s || !probe_node(nodes, c, s->arg))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
 
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
 {
-    probe->nodes.clear();
-    probe_add(probe, query, 0, clamp_depth(depth));
+    probe->root_code = symbol_code(query);
+    probe->work.clear();
+    probe->prefix.clear();
+    probe_paths(probe->work, probe->prefix, query, clamp_depth(depth));
+    // Deepest first; paths of one length in the query's order.
+    int longest = 0;
+    for (std::size_t k = 0; k < probe->work.size(); k += 1 + 2 * probe->work[k])
+        longest = std::max(longest, probe->work[k]);
+    probe->steps.clear();
+    for (int n = longest; n >= 1; n--)
+        for (std::size_t k = 0; k < probe->work.size(); k += 1 + 2 * probe->work[k])
+            if (probe->work[k] == n)
+                probe->steps.insert(probe->steps.end(), probe->work.begin() + k,
+                                    probe->work.begin() + k + 1 + 2 * n);
 }
 
 bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored)
 {
-    return probe_node(probe->nodes.data(), 0, stored);
+    if (symbol_code(stored) != probe->root_code)
+        return false;
+    const int *p = probe->steps.data();
+    const int *end = p + probe->steps.size();
+    while (p < end) {
+        int n = *p++;
+        const term *t = stored;
+        for (; n > 0; n--, p += 2) {
+            const rel *r = t->kind == COMPLEX ? t->first_arg : nullptr;
+            for (int i = 1; r && i < p[0]; i++)
+                r = r->next_arg;
+            if (!r || symbol_code(r->arg) != p[1])
+                return false;
+            t = r->arg;
+        }
+    }
+    return true;
 }
 
 fpa_tree *fpa_shortest_leaf(fpa_tree *tree)

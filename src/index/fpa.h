@@ -98,18 +98,14 @@ fpa_tree *fpa_shortest_leaf(fpa_tree *tree);
 bool fpa_instance_paths(const term *query, const term *stored, int depth);
 
 // The same test compiled once for a query that many candidates face: the query's
-// path nodes in preorder, so that a candidate costs only its own walk. Kept in the
-// process's own memory, outside the accounted pools.
+// paths from the root to each of its leaves, deepest first (the rarest, so that most
+// candidates fail at once). Kept in the process's own memory, outside the pools.
 struct fpa_instance_probe
 {
-    struct node
-    {
-        int code;         // symbol code the stored node must have
-        int arg;          // which argument of the parent node (1, 2, ...)
-        int first_child;  // index of the first non-variable argument's node, or -1
-        int next_sibling; // the parent's next non-variable argument's node, or -1
-    };
-    std::vector<node> nodes;
+    int root_code = 0;
+    // Per path: its length n, then n pairs (argument number, symbol code).
+    std::vector<int> steps;
+    std::vector<int> work, prefix; // room for building
 };
 // Compiles query (a non-variable) to depth into probe, reusing its room.
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth);
