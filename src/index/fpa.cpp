@@ -883,15 +883,16 @@ void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
     probe->prefix.clear();
     probe_paths(probe->work, probe->prefix, query, clamp_depth(depth));
     // Deepest first; paths of one length in the query's order.
+    const int *w = probe->work.data();
+    const int *w_end = w + probe->work.size();
     int longest = 0;
-    for (std::size_t k = 0; k < probe->work.size(); k += 1 + 2 * probe->work[k])
-        longest = std::max(longest, probe->work[k]);
+    for (const int *p = w; p < w_end; p += 1 + 2 * *p)
+        longest = std::max(longest, *p);
     probe->steps.clear();
     for (int n = longest; n >= 1; n--)
-        for (std::size_t k = 0; k < probe->work.size(); k += 1 + 2 * probe->work[k])
-            if (probe->work[k] == n)
-                probe->steps.insert(probe->steps.end(), probe->work.begin() + k,
-                                    probe->work.begin() + k + 1 + 2 * n);
+        for (const int *p = w; p < w_end; p += 1 + 2 * *p)
+            if (*p == n)
+                probe->steps.insert(probe->steps.end(), p, p + 1 + 2L * n);
 }
 
 bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored)
