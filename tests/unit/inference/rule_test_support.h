@@ -24,6 +24,7 @@
 #include "inference/resolve.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
+#include "unit/index/index_test_support.h"
 
 namespace tarlo::rule_test {
 
@@ -78,12 +79,7 @@ class rule_fixture : public testing::Test
     {
         option_defaults();
         clause_io_test::init_clause_io();
-        fpa_table **indexes[] = {&clash_pos_index, &clash_neg_index, &para_into_index,
-                                 &para_from_index};
-        for (int i = 0; i < 4; i++) {
-            saved_indexes_[i] = *indexes[i];
-            *indexes[i] = fpa_new_table();
-        }
+        indexes_.install(rule_indexes(), false);
         saved_sink_ = resolvent_sink;
         saved_hot_ = hot_inference_test;
         saved_eval_ = imd_condition_normal_form;
@@ -97,12 +93,8 @@ class rule_fixture : public testing::Test
     {
         drop_conclusions();
         clear_usable();
-        fpa_table **indexes[] = {&clash_pos_index, &clash_neg_index, &para_into_index,
-                                 &para_from_index};
-        for (int i = 0; i < 4; i++) {
-            EXPECT_EQ(fpa_check_table(*indexes[i], stderr), 0) << "index " << i;
-            *indexes[i] = saved_indexes_[i];
-        }
+        for (fpa_table **slot : rule_indexes())
+            EXPECT_EQ(fpa_check_table(*slot, stderr), 0);
         resolvent_sink = saved_sink_;
         hot_inference_test = saved_hot_;
         imd_condition_normal_form = saved_eval_;
@@ -170,7 +162,12 @@ class rule_fixture : public testing::Test
     }
 
     inline static rule_fixture *current_ = nullptr;
-    fpa_table *saved_indexes_[4] = {};
+    static std::vector<fpa_table **> rule_indexes()
+    {
+        return {&clash_pos_index, &clash_neg_index, &para_into_index, &para_from_index};
+    }
+
+    index_test::fresh_indexes indexes_;
     void (*saved_sink_)(clause *) = nullptr;
     int (*saved_hot_)() = nullptr;
     term *(*saved_eval_)(term *) = nullptr;
