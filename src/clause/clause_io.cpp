@@ -263,7 +263,7 @@ int is_sequent_side(const term *t, const char *name)
 clause *read_sequent_clause(std::FILE *fp, int *ok, std::FILE *fp_out)
 {
     // The input buffer; only one item is read at a time.
-    static char buf[MAX_BUF + 1];
+    char *buf = item_buffer();
     *ok = read_buf(fp, buf, fp_out);
     if (!*ok || buf[0] == '\0')
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
+#include "language/reader.h"
 #include "proof/proof.h"
 #include "search/commands.h"
 #include "search/loop.h"
@@ -166,8 +168,12 @@ void read_item_group(const std::vector<int> &items, bool formulas, list *g, cons
     if (items.empty())
         return;
     std::string text = std::string(formulas ? "formula_list(" : "list(") + name + ").\n";
-    for (int i : items)
-        text += tptp.items[static_cast<std::size_t>(i)].text + "\n";
+    for (int i : items) {
+        const std::string &item = tptp.items[static_cast<std::size_t>(i)].text;
+        // A formula of any size is read whole.
+        raise_item_limit(static_cast<int>(std::min<std::size_t>(item.size(), INT_MAX / 2)));
+        text += item + "\n";
+    }
     text += "end_of_list.\n";
     clause *before = g->last;
     long errors = input_error_count;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/stop.h"
 #include "core/strings.h"
@@ -18,7 +19,10 @@ namespace tarlo {
 namespace {
 
 // Characters of an item before its period; the period and the NUL follow.
-constexpr int MAX_ITEM_CHARS = MAX_BUF - 1;
+int max_item_chars = MAX_BUF - 1;
+// The item buffer, grown only when the limit is raised.
+char default_buf[MAX_BUF + 1];
+std::vector<char> large_buf;
 // How much of the buffer an abnormal end shows.
 constexpr int SHOWN_CHARS = 100;
 
@@ -72,7 +76,8 @@ int at(const char *buf, int pos)
 {
     char msg[128];
     std::snprintf(msg, sizeof msg,
-                  "read_buf, input string has more than %d characters, increase MAX_BUF", MAX_BUF);
+                  "read_buf, input string has more than %d characters, increase MAX_BUF",
+                  max_item_chars + 1);
     abnormal_end(msg);
 }
 
@@ -82,7 +87,7 @@ int at(const char *buf, int pos)
     std::snprintf(msg, sizeof msg,
                   "read_buf, input string (which contains quote mark) has more than %d "
                   "characters, increase MAX_BUF",
-                  MAX_BUF);
+                  max_item_chars + 1);
     abnormal_end(msg);
 }
 
@@ -134,6 +139,19 @@ int is_quote_char(int ch)
     return class_of(ch) == QUOTE_CHAR;
 }
 
+void raise_item_limit(int chars)
+{
+    if (chars <= max_item_chars)
+        return;
+    max_item_chars = chars;
+    large_buf.assign(static_cast<std::size_t>(chars) + 2, '\0');
+}
+
+char *item_buffer()
+{
+    return large_buf.empty() ? default_buf : large_buf.data();
+}
+
 int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
 {
     int i = 0;
@@ -157,7 +175,7 @@ int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
             first_nul = i;
         if (ch == EOF)
             break;
-        if (i == MAX_ITEM_CHARS)
+        if (i == max_item_chars)
             item_too_long();
         buf[i++] = static_cast<char>(ch);
         if (is_quote_char(ch)) {
@@ -168,13 +186,13 @@ int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
                     buf[i] = '\0';
                     quote_has_no_end(buf, i);
                 }
-                if (i == MAX_ITEM_CHARS)
+                if (i == max_item_chars)
                     quoted_item_too_long();
                 if (ch == '\0' && first_nul < 0)
                     first_nul = i;
                 buf[i++] = static_cast<char>(ch);
             } while (ch != q);
-            if (i == MAX_ITEM_CHARS)
+            if (i == max_item_chars)
                 quoted_item_too_long();
         }
     }
@@ -300,7 +318,7 @@ void print_error(std::FILE *fp, const char *buf, int pos)
 term *read_term(std::FILE *fp, int *rc, std::FILE *fp_err)
 {
     // One buffer serves every call: read_term is never re-entered while it parses.
-    static char buf[MAX_BUF + 1];
+    char *buf = item_buffer();
     if (!read_buf(fp, buf, fp_err)) {
         *rc = 0;
         return nullptr;

@@ -16,8 +16,15 @@ int is_name_char(int ch);
 int is_symbol_char(int ch, int in_list);
 int is_quote_char(int ch);
 
-// One item into buf (at least MAX_BUF + 1 bytes): 1 with an item, 1 with an empty buf
-// at the end of input, 0 after the trailing-text error (reported on fp_err).
+// An item holds at most MAX_BUF - 1 characters before its period, unless a front end
+// that writes the items itself raises the limit (a TPTP formula may be of any size).
+void raise_item_limit(int chars);
+// The buffer read_term and the sequent reader read into: room for the item limit.
+char *item_buffer();
+
+// One item into buf (room for the item limit, period and NUL: MAX_BUF + 1 bytes unless
+// raised): 1 with an item, 1 with an empty buf at the end of input, 0 after the
+// trailing-text error (reported on fp_err).
 int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err);
 // Advances *pos over white space and comments.
 void skip_white(const char *buf, int *pos);
