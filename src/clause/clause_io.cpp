@@ -385,8 +385,8 @@ void print_history(std::FILE *fp, const int_ptr *h)
     bool first = true;
     while (h) {
         int v = h->i;
-        if (v < -999) {
-            int n = -(v + 1000);
+        if (is_position_group(v)) {
+            int n = position_group_items(v);
             h = h->next;
             for (int k = 0; k < n && h; k++, h = h->next)
                 std::fprintf(fp, ".%d", h->i);

@@ -279,15 +279,16 @@ void run_body(void *p)
     create_clause_lists();
     exit_hook = front_exit_hook;
 
-    clock_start(INPUT_TIME);
-    if (tptp_mode) {
-        read_tptp_items(r);
-    } else {
-        if (r.strategy_commands)
-            read_commands_from_text(r.strategy_commands);
-        read_input_commands(classic_input, stdout);
+    {
+        clock_guard timing(INPUT_TIME);
+        if (tptp_mode) {
+            read_tptp_items(r);
+        } else {
+            if (r.strategy_commands)
+                read_commands_from_text(r.strategy_commands);
+            read_input_commands(classic_input, stdout);
+        }
     }
-    clock_stop(INPUT_TIME);
     if (r.after_input)
         r.after_input();
     apply_command_line(r);

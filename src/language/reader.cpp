@@ -117,24 +117,24 @@ int is_end_of_list(const term *t)
 
 } // namespace
 
-int is_white(int ch)
+bool is_white(int ch)
 {
     return class_of(ch) == WHITE;
 }
 
-int is_name_char(int ch)
+bool is_name_char(int ch)
 {
     return class_of(ch) == NAME_CHAR;
 }
 
-int is_symbol_char(int ch, int in_list)
+bool is_symbol_char(int ch, int in_list)
 {
     if (ch == '|' && in_list)
-        return 0;
+        return false;
     return class_of(ch) == SYMBOL_CHAR;
 }
 
-int is_quote_char(int ch)
+bool is_quote_char(int ch)
 {
     return class_of(ch) == QUOTE_CHAR;
 }
@@ -272,14 +272,14 @@ void get_name(const char *buf, int *pos, char *name, int in_list, std::FILE *fp_
     name[n] = '\0';
 }
 
-int is_alphanumeric_name(const char *s)
+bool is_alphanumeric_name(const char *s)
 {
     if (is_quote_char(static_cast<unsigned char>(s[0])))
-        return 1;
+        return true;
     for (; *s; s++)
         if (!is_name_char(static_cast<unsigned char>(*s)))
-            return 0;
-    return 1;
+            return false;
+    return true;
 }
 
 void print_error(std::FILE *fp, const char *buf, int pos)

@@ -11,10 +11,10 @@ namespace tarlo {
 constexpr int MAX_BUF = 10000; // item characters + period + NUL fit in MAX_BUF + 1
 
 // Character classes on the unsigned character value.
-int is_white(int ch);
-int is_name_char(int ch);
-int is_symbol_char(int ch, int in_list);
-int is_quote_char(int ch);
+bool is_white(int ch);
+bool is_name_char(int ch);
+bool is_symbol_char(int ch, int in_list);
+bool is_quote_char(int ch);
 
 // An item holds at most MAX_BUF - 1 characters before its period, unless a front end
 // that writes the items itself raises the limit (a TPTP formula may be of any size).
@@ -33,7 +33,7 @@ void skip_white(const char *buf, int *pos);
 // after a name error, reported on fp_err (*error = 1, *pos past the bad name).
 void get_name(const char *buf, int *pos, char *name, int in_list, std::FILE *fp_err, int *error);
 // 1 if s begins with a quote or has name characters only (also when empty).
-int is_alphanumeric_name(const char *s);
+bool is_alphanumeric_name(const char *s);
 // buf with " ***HERE*** " inserted before pos, then a newline.
 void print_error(std::FILE *fp, const char *buf, int pos);
 
