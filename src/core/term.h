@@ -12,9 +12,6 @@ enum term_kind : unsigned char { NAME = 1, VARIABLE = 2, COMPLEX = 3 };
 // Term flag bits.
 constexpr unsigned char SCRATCH_BIT = 1;
 constexpr unsigned char ORIENTED_EQ_BIT = 2;
-// The atom of the first real literal of a clause in the literal indexes (the same
-// as that literal's first_real, readable without loading the literal).
-constexpr unsigned char FIRST_REAL_BIT = 4;
 
 // Most distinct variables of one clause or input term.
 constexpr int MAX_VARS = 64;
@@ -29,6 +26,9 @@ struct term
     unsigned short var_num; // variable number; for an atom, its kind
     term_kind kind;
     unsigned char flags;
+    // The atom of the first real literal of a clause in the literal indexes: the
+    // clause's number of real literals (255 for 255 or more); 0 on any other term.
+    unsigned char lead_count;
     // Atoms under subsumption: one bit per symbol (symbol_mask), 0 when not known.
     unsigned sub_mask;
 };

@@ -18,11 +18,14 @@ struct is_tree
     is_tree *next; // next sibling
     union {
         is_tree *kids;   // inner node: first child
-        term_ptr *atoms; // leaf: stored atoms, those with FIRST_REAL_BIT first, and
-                         // within each part the most recently added first
+        term_ptr *atoms; // leaf: stored atoms, most recently added first
     };
     unsigned short label; // sym_num of a symbol node, var_num of a variable node
     unsigned char kind;   // VARIABLE, or the kind (NAME, COMPLEX) of the entering term
+    // Atoms stored at or below this node that were entered as leading ones (the first
+    // real literal of their clause); a retrieval of leading atoms only skips nodes
+    // where it is 0. It fills the record's padding.
+    unsigned int leading;
 };
 
 // One choice point of a retrieval.
@@ -41,26 +44,26 @@ struct is_pos
 // init_discrimination_trees in index/imd_tree.h).
 extern is_tree *pos_is_tree, *neg_is_tree;
 
-// Enters atom below root, at the front of its leaf's list. Abnormal end for a
-// variable numbered 64 or more (a context has 64 slots). A null root (trees not
-// created) stores nothing, and a retrieval from it finds nothing.
-void is_add_atom(term *atom, is_tree *root);
-// Removes that very atom from its leaf and prunes emptied nodes; prints the atom and
-// ends the run when it is not in the tree.
-void is_delete(term *atom, is_tree *root);
+// Enters atom below root, at the front of its leaf's list; leading: the atom is the
+// first real literal of its clause. Abnormal end for a variable numbered 64 or more
+// (a context has 64 slots). A null root (trees not created) stores nothing, and a
+// retrieval from it finds nothing.
+void is_add_atom(term *atom, is_tree *root, bool leading = false);
+// Removes that very atom, entered with the same leading, from its leaf and prunes
+// emptied nodes; prints the atom and ends the run when it is not in the tree.
+void is_delete(term *atom, is_tree *root, bool leading = false);
 
 // With a query atom: starts a retrieval and returns the first stored atom that
 // matches onto it, its variables bound in c (read literally), and sets *pos. With a
 // null query: the next atom of the retrieval in *pos. Null when there are no more;
-// then *pos has been released and set to null.
-term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos);
+// then *pos has been released and set to null. With leading_only (the same in every
+// call of one retrieval) the search passes by the nodes without leading atoms: the
+// leaves it reaches still list the other atoms too, in their order.
+term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos,
+                        bool leading_only = false);
 // Abandons a retrieval that has not returned null yet: if it still holds choice
 // points, clears all 64 bindings of c; releases the choice points and pos.
 void is_cancel_retrieval(fsub_pos *pos, context *c);
-// The same retrieval that yields only atoms with FIRST_REAL_BIT (a leaf is read as far
-// as they go): the atoms of first real literals of indexed clauses, the only ones that
-// subsumption, unit deletion and the unit tests of linked resolution take.
-term *is_next_entry(term *query, context *c, is_tree *root, fsub_pos **pos);
 
 // Debug consistency walk: children order, kinds, leaves exactly where a stored atom
 // ends, each stored atom found again at its own leaf. Prints each fault on fp (when

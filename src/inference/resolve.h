@@ -25,6 +25,7 @@ struct clash_nd
     int is_evaluable; // resolved by evaluation, not by a satellite
     int eval_true;
     int eval_done;
+    int chosen; // a choice was found since the node was entered
     clash_nd *prev;
     clash_nd *next;
 };
