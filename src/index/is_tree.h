@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/forward.h"
+#include "core/term.h"
 
 namespace tarlo {
 
@@ -21,7 +22,7 @@ struct is_tree
         term_ptr *atoms; // leaf: stored atoms, most recently added first
     };
     unsigned short label; // sym_num of a symbol node, var_num of a variable node
-    unsigned char kind;   // VARIABLE, or the kind (NAME, COMPLEX) of the entering term
+    term_kind kind;       // VARIABLE, or the kind (NAME, COMPLEX) of the entering term
     // Atoms stored at or below this node that were entered as leading ones (the first
     // real literal of their clause); a retrieval of leading atoms only skips nodes
     // where it is 0. It fills the record's padding.
@@ -35,8 +36,8 @@ struct is_pos
     is_tree *node; // variable node where a binding was tried
     rel **stack;   // copy of the pending argument lists (0..stack_top): in_place or heap
     rel *in_place[FS_STACK_ROOM];
-    int made_binding; // set when this choice point made the binding
-    int stack_top;    // index of the top entry, -1 when empty
+    bool made_binding; // set when this choice point made the binding
+    int stack_top;     // index of the top entry, -1 when empty
 };
 
 // Globals

@@ -397,7 +397,7 @@ void resolve_hyper_kind(clause *given, bool positive_nodes)
 } // namespace
 
 void (*resolvent_sink)(clause *c) = pre_process_into_sos;
-int (*hot_inference_test)() = hot_indexes_installed;
+bool (*hot_inference_test)() = hot_indexes_installed;
 
 clash_nd *get_clash_nd()
 {
