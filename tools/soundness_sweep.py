@@ -104,7 +104,7 @@ def main():
     todo = [r[0] for r in rows if r[2] in ("Satisfiable", "CounterSatisfiable")
             and r[7] == "ok" and a.only in r[0]]
     if a.list:
-        wanted = open(a.list).read().split()
+        wanted = [w for w in open(a.list).read().split() if a.only in w]
         missing = [w for w in wanted if w not in todo]
         if missing:
             sys.exit("soundness_sweep: not satisfiable problems of the folder: " + " ".join(missing))
@@ -129,6 +129,10 @@ def main():
                 unsound.append((rel, strategy))
                 print("UNSOUND: %s%s: a proof of a satisfiable problem" %
                       (rel, " (strategy %s)" % strategy if strategy else ""), flush=True)
+            elif how.startswith("no end"):
+                # Not unsound, but a run its limit did not end: worth a look.
+                print("NO END: %s%s: %s" % (rel, " (strategy %s)" % strategy if strategy else "",
+                                           how), flush=True)
     print("%d satisfiable problems, %d runs: %s" % (
         len(todo), sum(counts.values()),
         ", ".join("%s %d" % (k, v) for k, v in sorted(counts.items()))))

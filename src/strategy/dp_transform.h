@@ -14,7 +14,7 @@ namespace tarlo {
 // One symbol of the transform's table.
 struct dp_symbol
 {
-    int kind; // 1 relation, 0 function
+    bool is_relation; // a relation, else a function
     std::string name;
     int arity;
     std::string property;
@@ -29,7 +29,7 @@ extern std::vector<dp_symbol> dp_symbols;
 
 // The steps, for tests.
 // Enters the symbols of t (a relation when is_relation) into the table.
-void collect_symbols(const term *t, int is_relation);
+void collect_symbols(const term *t, bool is_relation);
 // The relational clauses of input clause c, in order, before their final renumbering.
 std::vector<clause *> dp_relational_clauses(const clause *c);
 // Prints c in the transform's literal format (literals, then " .\n").
