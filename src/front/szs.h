@@ -54,4 +54,7 @@ bool saturation_is_complete();
 // Satisfiable).
 szs_status szs_status_of_exit(int code, bool conjecture);
 
+// Back to start-up: the facts of the search start not yet noted.
+void reset_szs();
+
 } // namespace tarlo

@@ -587,4 +587,13 @@ void dp_transform()
     exit_with(0);
 }
 
+void reset_dp_transform()
+{
+    dp_symbols.clear();
+    dp_symbol_index.clear();
+    dp_equality_sym = 0;
+    dp_eq_sym = 0;
+    dp_eq_name = "=";
+}
+
 } // namespace tarlo

@@ -23,6 +23,8 @@ struct dp_symbol
 // Globals
 // Symbols in order of first occurrence; grows as needed.
 extern std::vector<dp_symbol> dp_symbols;
+// Back to start-up: no symbols of the transformation noted.
+void reset_dp_transform();
 
 // The whole transform to standard output; ends the process with 0 (or an abnormal end).
 [[noreturn]] void dp_transform();
