@@ -151,6 +151,8 @@ term *term_copy(const term *t)
 
 bool terms_identical(const term *t1, const term *t2)
 {
+    if (t1 == t2)
+        return 1;
     if (t1->kind != t2->kind)
         return false;
     if (t1->kind == VARIABLE)

@@ -601,11 +601,17 @@ term_ptr *back_demod_candidates(term *demod_atom)
     term_ptr *result = nullptr;
     if (flag(INDEX_FOR_BACK_DEMOD)) {
         // Every term is an instance of a variable; the index takes no variable query.
-        fpa_tree *q = lhs->kind == VARIABLE ? fpa_query_all(back_demod_index)
-                                            : fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
-                                                              back_demod_index);
+        fpa_tree *q = lhs->kind == VARIABLE
+                          ? fpa_query_all(back_demod_index)
+                          : fpa_shortest_leaf(fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
+                                                              back_demod_index));
+        // Candidates of one list of the query: those on all its paths are matched.
+        static fpa_instance_probe probe;
+        if (lhs->kind != VARIABLE)
+            fpa_probe_set(&probe, lhs, parm(FPA_TERMS));
         while (term *cand = fpa_next_candidate(q, 0))
-            if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+            if ((lhs->kind == VARIABLE || fpa_probe_passes(&probe, cand)) &&
+                demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
                 push_term(&result, cand);
     } else {
         for (int b = 0; b < TERM_TAB_SIZE; b++)
