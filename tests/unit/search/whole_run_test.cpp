@@ -52,7 +52,7 @@ TEST(WholeRun, ClausesReadBeforeProcessInputIsSetAreIndexed)
                 testing::ExitedWithCode(MAX_PROOFS_EXIT), "");
     EXPECT_EXIT(run_whole("set(free_all_mem). list(usable). p(x) | q(f(x)). end_of_list. "
                           "list(sos). -p(a). end_of_list. set(propositional)."),
-                testing::ExitedWithCode(SOS_EMPTY_EXIT), "Search stopped because sos empty\.");
+                testing::ExitedWithCode(SOS_EMPTY_EXIT), "Search stopped because sos empty\\.");
 }
 
 TEST(WholeRun, MoreSymbolsThanNumbersAreInputErrors)
