@@ -3,6 +3,7 @@
 
     bench/measure.py [--strategies a,b,...] [--limit SECONDS] [--jobs N]
                      [--problems DIR] [--out results.tsv] [--binary PATH] [--classes c,...]
+                     [--shuffle]
 
 Strategies come from the table in src/front/strategies.cpp. Each problem is
 converted by tools/tptp2in.py, its clauses placed as the strategy says, the
@@ -16,6 +17,7 @@ result is proof, sos_empty, limit (a time, memory or given limit), or error.
 """
 import argparse
 import os
+import random
 import re
 import subprocess
 import sys
@@ -178,6 +180,8 @@ def main():
     ap.add_argument("--out", default=os.path.join(HERE, "results", "strategies.tsv"))
     ap.add_argument("--binary", default=os.path.join(REPO, "build", "tarlo_definitional"))
     ap.add_argument("--classes", default="")
+    ap.add_argument("--shuffle", action="store_true",
+                    help="problems in a fixed random order, so a cut-short run is a fair sample")
     args = ap.parse_args()
     root = os.path.abspath(args.problems)
     table = strategy_table()
@@ -195,6 +199,8 @@ def main():
         with open(args.out, "w") as f:
             f.write("problem\tform\tstatus\tclass\tstrategy\tresult\tseconds\n")
     rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(root, "MANIFEST.tsv"))][1:]
+    if args.shuffle:
+        random.Random(12).shuffle(rows)
     jobs = []
     for row in rows:
         path, form, status, convert = row[0], row[1], row[2], row[7]

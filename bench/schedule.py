@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Builds the per-class schedules from strategy measurements and says what each adds.
 
-    bench/schedule.py [results.tsv ...] [--markdown] [--min-gain N]
+    bench/schedule.py [results.tsv ...] [--markdown] [--min-gain N] [--max-per-class K]
 
 Reads the rows written by bench/measure.py. For each problem class, strategies are
 ordered greedily: first the one with the most proofs, then each time the one that
 adds the most proofs not yet found, until none adds anything. Prints, per class,
 each strategy's proofs alone, what it adds in that order, and the running total;
 then the schedule lines for src/front/strategies.cpp: a class keeps the strategies
-that add at least N proofs (default 2; one core splits its time among them), and the
+that add at least N proofs (default 2; one core splits its time among them), at most K
+of them (default 4: on one core at 10 s the first gets 4 s and the others 2 s, so no
+share falls under the 2 s the strategies are measured with), and the
 order for spare cores is the same greedy choice over all problems. Proofs of problems whose
 known status is Satisfiable or CounterSatisfiable are reported as unsound.
 """
@@ -36,8 +38,13 @@ def main():
         k = argv.index("--min-gain")
         min_gain = int(argv[k + 1])
         del argv[k:k + 2]
-    args = [a for a in argv if not a.startswith("--")]
+    max_per_class = 4
+    if "--max-per-class" in argv:
+        k = argv.index("--max-per-class")
+        max_per_class = int(argv[k + 1])
+        del argv[k:k + 2]
     markdown = "--markdown" in argv
+    args = [a for a in argv if not a.startswith("--")]
     rows = load(args or ["bench/results/strategies.tsv"])
     proved = collections.defaultdict(lambda: collections.defaultdict(set))
     problems = collections.defaultdict(set)
@@ -67,7 +74,7 @@ def main():
             order.append((best, len(proved[cls][best]), gain, len(got)))
             del left[best]
         schedules[cls] = [s for i, (s, alone, gain, total) in enumerate(order)
-                          if i == 0 or gain >= min_gain]
+                          if i == 0 or gain >= min_gain][:max_per_class]
         for i, (s, alone, gain, total) in enumerate(order):
             name = cls if i == 0 else ""
             size = str(len(problems[cls])) if i == 0 else ""

@@ -193,7 +193,7 @@ void read_tptp_items(const run_request &r)
         read_commands_from_text(r.strategy_commands);
     else
         read_commands_from_text("set(auto).\n");
-    bool all_usable = flag(AUTO) || flag(AUTO1);
+    bool all_usable = flag(AUTO) || flag(AUTO1) || flag(AUTO2);
     bool any_goal = false;
     for (const tptp_item &item : tptp.items)
         any_goal = any_goal || item.goal;

@@ -30,6 +30,14 @@ const strategy strategy_table[] = {
     {"kb_lrpo", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(lrpo). assign(pick_given_ratio, 4)."},
     {"kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40)."},
     {"auto_lrpo", PLACE_AUTO, "set(auto). " MEM "set(lrpo)."},
+    {"auto_w30r2", PLACE_AUTO, "set(auto). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 2)."},
+    {"auto_vars4", PLACE_AUTO, "set(auto). " MEM "assign(max_distinct_vars, 4). assign(max_weight, 36)."},
+    {"auto_age", PLACE_AUTO, "set(auto). " MEM "assign(pick_given_ratio, 1)."},
+    {"hyper_goal", PLACE_GOAL, QUIET MEM "set(hyper_res). set(neg_hyper_res). set(unit_deletion). set(factor). assign(pick_given_ratio, 3)."},
+    {"auto2_w30", PLACE_AUTO, "set(auto2). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 3)."},
+    {"kb_binary_w24", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24)."},
+    {"kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
+    {"para_units_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(para_from). set(para_into). set(para_from_units_only). set(para_into_units_only). set(dynamic_demod_all). set(back_demod). set(lrpo). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
 };
 // clang-format on
 
@@ -98,7 +106,9 @@ const class_schedule schedules[] = {
 };
 // The order in which the other strategies fill spare cores.
 const char *const spare_order = "auto2 binary_goal auto auto_w40 kb_binary auto_ur auto_w24 "
-                                "binary_ancestor binary_all ur auto_lrpo kb_all kb_lrpo";
+                                "binary_ancestor binary_all ur auto_lrpo kb_all kb_lrpo "
+                                "auto_w30r2 auto_vars4 auto_age hyper_goal auto2_w30 "
+                                "kb_binary_w24 kb_hyper_goal para_units_goal";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

@@ -249,6 +249,13 @@ portfolio)
     has out "% SZS status Unsatisfiable for ${tag}_uns"
     lacks out "Winning strategy"
     has out "set(binary_res)."
+    # The second automatic mode, like the first, gets every clause in usable and picks
+    # the sos itself: a positive non-ground goal clause does not keep it from moving.
+    problem ${tag}_auto2.p 'cnf(a,axiom,~p(X)|~q(X)). cnf(b,axiom,p(a)). cnf(c,negated_conjecture,q(X)).'
+    run 0 --strategy=auto2 ${tag}_auto2.p
+    has out "therefore we move all positive usable clauses to sos."
+    lacks out "Sos has positive nonground clause"
+    has out "% SZS status Unsatisfiable for ${tag}_auto2"
     # The schedule follows the shape of the clauses.
     run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
     has out "% Problem class cnf_horn: cnf, no equality, Horn"
