@@ -4,6 +4,7 @@
 #include "front/portfolio.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "clause/clause.h"
 #include "clause/lists.h"
 #include "front/cli.h"
 #include "front/szs.h"
 #include "front/tptp_reader.h"
+#include "options/options.h"
 #include "search/loop.h"
+#include "simplify/weight.h"
 
 namespace tarlo {
 
@@ -475,12 +479,34 @@ std::string graph_part_path(const char *path, const strategy *s)
     return std::string(path) + "." + s->name + ".part";
 }
 
+int fitted_weight_margin = -1;
+
+// After the input is read: max_weight becomes the heaviest input clause's weight plus
+// the strategy's margin.
+void fit_weight_limit()
+{
+    int heaviest = 0;
+    for (const list *l : {usable, sos})
+        for (const clause *c = l->first; c; c = c->next_in_list) {
+            int w = selection_weight_of(c, purge_weight_index);
+            if (w > heaviest)
+                heaviest = w;
+        }
+    long limit = static_cast<long>(heaviest) + fitted_weight_margin;
+    set_dependent_parameter(stdout, MAX_WEIGHT,
+                            limit > INT_MAX ? INT_MAX : static_cast<int>(limit));
+}
+
 // One strategy on the request's problem, in this process.
 [[noreturn]] void run_tptp_strategy(const strategy *s, double seconds, void *data)
 {
     run_request q = *static_cast<const run_request *>(data);
     q.strategy_commands = s->commands;
     q.all_in_sos = s->placement == PLACE_ALL;
+    if (s->weight_margin >= 0) {
+        fitted_weight_margin = s->weight_margin;
+        q.after_input = fit_weight_limit;
+    }
     if (seconds < 1e8) {
         long whole = static_cast<long>(seconds);
         if (whole < 1)

@@ -1,5 +1,6 @@
 // The strategy table and the schedules. The table is also read by the measuring
-// scripts in bench/, so each entry stays on one line: {"name", PLACE_..., "commands"}.
+// scripts in bench/, so each entry stays on one line: {"name", PLACE_..., "commands"},
+// with the weight margin after the commands when there is one.
 #include "front/strategies.h"
 
 #include <cstring>
@@ -30,6 +31,10 @@ const strategy strategy_table[] = {
     {"kb_lrpo", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(lrpo). assign(pick_given_ratio, 4)."},
     {"kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40)."},
     {"auto_lrpo", PLACE_AUTO, "set(auto). " MEM "set(lrpo)."},
+    {"auto_fit2", PLACE_AUTO, "set(auto). " MEM, 2},
+    {"auto_fit6", PLACE_AUTO, "set(auto). " MEM, 6},
+    {"auto_fit12", PLACE_AUTO, "set(auto). " MEM "assign(pick_given_ratio, 2).", 12},
+    {"auto2_fit4", PLACE_AUTO, "set(auto2). " MEM, 4},
     {"auto_w30r2", PLACE_AUTO, "set(auto). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 2)."},
     {"auto_vars4", PLACE_AUTO, "set(auto). " MEM "assign(max_distinct_vars, 4). assign(max_weight, 36)."},
     {"auto_age", PLACE_AUTO, "set(auto). " MEM "assign(pick_given_ratio, 1)."},
@@ -108,7 +113,8 @@ const class_schedule schedules[] = {
 const char *const spare_order = "auto2 binary_goal auto auto_w40 kb_binary auto_ur auto_w24 "
                                 "binary_ancestor binary_all ur auto_lrpo kb_all kb_lrpo "
                                 "auto_w30r2 auto_vars4 auto_age hyper_goal auto2_w30 "
-                                "kb_binary_w24 kb_hyper_goal para_units_goal";
+                                "kb_binary_w24 kb_hyper_goal para_units_goal auto_fit2 auto_fit6 "
+                                "auto_fit12 auto2_fit4";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

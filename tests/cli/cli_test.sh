@@ -256,6 +256,14 @@ portfolio)
     has out "therefore we move all positive usable clauses to sos."
     lacks out "Sos has positive nonground clause"
     has out "% SZS status Unsatisfiable for ${tag}_auto2"
+    # A fitted weight limit: the heaviest input clause (-p(X) | p(f(X)), weight 5) plus
+    # the strategy's margin of 2; strategies without a margin keep the limit they set.
+    problem ${tag}_fit.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|p(f(X))). cnf(c,negated_conjecture,~p(f(f(a)))).'
+    run 0 --strategy=auto_fit2 ${tag}_fit.p
+    has out "dependent: assign(max_weight, 7)."
+    has out "% SZS status Unsatisfiable for ${tag}_fit"
+    run 0 --strategy=auto ${tag}_fit.p
+    lacks out "max_weight"
     # The schedule follows the shape of the clauses.
     run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
     has out "% Problem class cnf_horn: cnf, no equality, Horn"
