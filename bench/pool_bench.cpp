@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/options.h"
 #include "core/term.h"
-#include "options/options.h"
 
 int main(int argc, char **argv)
 {

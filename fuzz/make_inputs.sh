@@ -56,7 +56,7 @@ fi
         echo "kw_$w=\"$w\""
     done
     echo '# Flags and parameters'
-    grep -o '{[A-Z_0-9]*, "[a-z_0-9]*"' "$root/src/options/options.cpp" | sed 's/.*"\(.*\)"/\1/' |
+    grep -o '{[A-Z_0-9]*, "[a-z_0-9]*"' "$root/src/base/options.cpp" | sed 's/.*"\(.*\)"/\1/' |
         sort -u | while read -r w; do echo "opt_$w=\"$w\""; done
     echo '# Built-in symbols'
     grep -oh '"\$[A-Za-z_]*"' "$root/src/core/symbols.cpp" "$root/src/simplify/eval.cpp" | sort -u |

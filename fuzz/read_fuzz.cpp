@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/stop.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "fork_run.h"
 #include "search/commands.h"
 #include "search/loop.h"
-#include "search/stop.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/limits.h"
-#include "search/stop.h"
 #include "simplify/weight.h"
 #include "unify/context.h"
 #include "unify/order.h"
@@ -112,7 +112,8 @@ class id_memo
     std::size_t probe(int id) const
     {
         std::size_t mask = slots_.size() - 1;
-        std::size_t i = (static_cast<unsigned>(id) * 2654435761u) & mask;
+        // The product wraps at 32 bits on purpose (a multiplicative hash).
+        std::size_t i = static_cast<std::size_t>(static_cast<unsigned>(id) * 2654435761u) & mask;
         while (slots_[i].stamp == stamp_ && slots_[i].id != id)
             i = (i + 1) & mask;
         return i;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
@@ -17,7 +18,6 @@
 #include "language/parser.h"
 #include "language/reader.h"
 #include "language/term_print.h"
-#include "options/options.h"
 #include "strategy/attributes.h"
 
 namespace tarlo {

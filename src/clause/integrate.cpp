@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "core/share.h"
@@ -13,8 +15,6 @@
 #include "core/term.h"
 #include "index/fpa.h"
 #include "index/is_tree.h"
-#include "options/options.h"
-#include "search/stop.h"
 #include "strategy/attributes.h"
 
 namespace tarlo {

@@ -1,11 +1,11 @@
 // Clause lists, reference lists by id and the hidden clauses.
 #include "clause/lists.h"
 
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "core/pool.h"
 #include "core/term.h"
-#include "search/stats.h"
 
 namespace tarlo {
 

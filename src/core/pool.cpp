@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "options/options.h"
-#include "search/stats.h"
-#include "search/stop.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 
 namespace tarlo {
 
@@ -43,9 +43,9 @@ constexpr int POOL_ROW_LABEL_WIDTH = 20;
 
 char *align_up(char *p)
 {
-    auto v = reinterpret_cast<std::uintptr_t>(p);
-    v = (v + TP_ALIGN - 1) & ~static_cast<std::uintptr_t>(TP_ALIGN - 1);
-    return reinterpret_cast<char *>(v);
+    // Step the pointer itself, so it keeps its provenance.
+    std::size_t off = reinterpret_cast<std::uintptr_t>(p) % TP_ALIGN;
+    return off ? p + (TP_ALIGN - off) : p;
 }
 
 void max_mem_stop()
@@ -137,7 +137,7 @@ void print_mem(std::FILE *fp)
 {
     std::fprintf(fp, "\n------------- memory usage ------------\n");
     std::fprintf(fp, "%ld mallocs of %d bytes each, %.1f K.\n", block_count, TP_BLOCK_SIZE,
-                 block_count * 31.93359375);
+                 static_cast<double>(block_count) * 31.93359375);
     std::fprintf(fp,
                  "  type (bytes each)        gets      frees     in use      avail      bytes\n");
     for (int i = 0; i < POOL_TYPE_COUNT; i++) {

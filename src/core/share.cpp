@@ -6,13 +6,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/term.h"
 #include "index/fpa.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"

@@ -132,7 +132,8 @@ char *str_concat(const char *a, const char *b, char *buf)
     std::size_t lb = std::strlen(b);
     // b first, since buf may be a.
     std::memmove(buf + la, b, lb + 1);
-    std::memmove(buf, a, la);
+    // a goes in front of b, whose end is already in place.
+    std::memmove(buf, a, la); // NOLINT(bugprone-not-null-terminated-result)
     return buf;
 }
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "core/pool.h"
 #include "core/strings.h"
-#include "options/options.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

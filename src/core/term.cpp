@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "base/options.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "language/term_print.h"
-#include "options/options.h"
 
 namespace tarlo {
 

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -13,9 +16,6 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "formula/formula.h"
-#include "options/options.h"
-#include "search/limits.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

@@ -4,6 +4,7 @@
 // allows fit on an ordinary stack.
 #include "formula/formula.h"
 
+#include "base/stop.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
@@ -11,7 +12,6 @@
 #include "language/ops.h"
 #include "language/reader.h"
 #include "language/term_print.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -20,14 +24,10 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
-#include "options/options.h"
 #include "proof/proof.h"
-#include "search/clocks.h"
 #include "search/commands.h"
-#include "search/limits.h"
 #include "search/loop.h"
 #include "search/process.h"
-#include "search/stop.h"
 
 namespace tarlo {
 
@@ -336,8 +336,11 @@ int parse_command_line(int argc, char **argv, run_request *r)
         if (key == "--cpu-limit" || key == "--wall-limit" || key == "--memory-limit") {
             long v = limit_value(value.c_str());
             if (v < 0) {
-                usage_error("option " + key + " needs a positive whole number, as in " + key +
-                            "=10");
+                usage_error(std::string("option ")
+                                .append(key)
+                                .append(" needs a positive whole number, as in ")
+                                .append(key)
+                                .append("=10"));
                 return USAGE_EXIT;
             }
             (key == "--cpu-limit"    ? r->limits.cpu_seconds

@@ -1,12 +1,12 @@
 // SZS answers.
 #include "front/szs.h"
 
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
-#include "options/options.h"
 #include "search/auto_mode.h"
-#include "search/stats.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

@@ -865,7 +865,8 @@ std::string resolve_include(const std::string &name, const std::string &from)
     for (const std::string &start : {folder_of(from), folder_of(tptp.path)}) {
         std::string dir = start;
         for (int up = 0; up < 64; up++) {
-            std::string candidate = dir + "/" + name;
+            std::string candidate = dir;
+            candidate.append("/").append(name);
             if (file_exists(candidate))
                 return candidate;
             if (dir == "/" || dir == ".")
@@ -1253,7 +1254,7 @@ std::string fresh_unit_name(const std::string &stem)
 {
     std::string candidate = stem;
     while (unit_names.count(candidate))
-        candidate = "x" + candidate;
+        candidate.insert(candidate.begin(), 'x');
     return candidate;
 }
 

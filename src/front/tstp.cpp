@@ -146,7 +146,7 @@ struct namer
             for (const tptp_unit &u : tptp.units)
                 clash = clash || u.name.compare(0, p.size(), p) == 0;
             if (clash)
-                p = "c" + p;
+                p.insert(p.begin(), 'c');
         }
         return p;
     }

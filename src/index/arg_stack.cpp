@@ -9,6 +9,7 @@ namespace tarlo {
 
 rel **get_arg_block(int n)
 {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the block holds n pointers.
     void *p = std::malloc(static_cast<std::size_t>(n) * sizeof(rel *));
     if (!p)
         out_of_memory();

@@ -3,7 +3,7 @@
 // so no depth of term is refused; a choice point's copy of the stack does the same.
 #pragma once
 
-#include <cstring>
+#include <algorithm>
 
 #include "core/forward.h"
 
@@ -37,7 +37,7 @@ template <int N> class arg_stack
     void restore(rel *const *from, int top)
     {
         make_room(top);
-        std::memcpy(items_, from, static_cast<std::size_t>(top + 1) * sizeof(rel *));
+        std::copy_n(from, top + 1, items_);
     }
 
   private:
@@ -47,7 +47,7 @@ template <int N> class arg_stack
         while (room < need)
             room *= 2;
         rel **block = get_arg_block(room);
-        std::memcpy(block, items_, static_cast<std::size_t>(room_) * sizeof(rel *));
+        std::copy_n(items_, room_, block);
         if (items_ != in_place_)
             free_arg_block(items_);
         items_ = block;
@@ -64,7 +64,7 @@ template <int N> class arg_stack
 inline void copy_arg_stack(rel ***copy, rel **in_place, int room, rel *const *from, int top)
 {
     *copy = top < room ? in_place : get_arg_block(top + 1);
-    std::memcpy(*copy, from, static_cast<std::size_t>(top + 1) * sizeof(rel *));
+    std::copy_n(from, top + 1, *copy);
 }
 
 // Releases a copy made by copy_arg_stack (a null copy is nothing).

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <new>
 
+#include "base/limits.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "core/pool.h"
 #include "core/term.h"
-#include "search/limits.h"
-#include "search/stats.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "core/pool.h"
@@ -15,9 +18,6 @@
 #include "index/arg_stack.h"
 #include "index/is_tree.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/limits.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/order.h"
 

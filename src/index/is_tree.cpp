@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/limits.h"
+#include "base/stop.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/arg_stack.h"
 #include "language/term_print.h"
-#include "search/limits.h"
-#include "search/stop.h"
 #include "simplify/subsume.h"
 #include "unify/context.h"
 

@@ -1,14 +1,14 @@
 // Factoring and factor simplification.
 #include "inference/factor.h"
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/limits.h"
 #include "search/process.h"
-#include "search/stats.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 

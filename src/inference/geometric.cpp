@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "base/limits.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/term.h"
 #include "inference/resolve.h"
-#include "search/limits.h"
 #include "search/process.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "simplify/demod.h"
 #include "unify/context.h"
 #include "unify/unify.h"

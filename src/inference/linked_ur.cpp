@@ -3,6 +3,10 @@
 
 #include <cstdio>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -13,10 +17,6 @@
 #include "index/is_tree.h"
 #include "inference/resolve.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 

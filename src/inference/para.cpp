@@ -5,15 +5,15 @@
 // frames; the retrieval and building work sits in separate functions.
 #include "inference/para.h"
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/term.h"
 #include "index/fpa.h"
 #include "inference/resolve.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -10,10 +13,7 @@
 #include "core/term.h"
 #include "index/fpa.h"
 #include "index/imd_tree.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "search/process.h"
-#include "search/stats.h"
 #include "strategy/hot.h"
 #include "unify/context.h"
 #include "unify/unify.h"

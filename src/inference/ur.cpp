@@ -2,12 +2,12 @@
 // engine with unit satellites.
 #include "inference/ur.h"
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "index/fpa.h"
 #include "inference/resolve.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/options.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
 
 namespace tarlo {
 

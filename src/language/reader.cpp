@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/stop.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/parser.h"
 #include "language/term_print.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

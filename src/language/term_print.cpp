@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/options.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/reader.h"
-#include "options/options.h"
 
 namespace tarlo {
 

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
 
 namespace tarlo {
 

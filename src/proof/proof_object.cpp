@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -14,9 +16,7 @@
 #include "core/term.h"
 #include "inference/factor.h"
 #include "language/term_print.h"
-#include "options/options.h"
 #include "proof/proof.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/order.h"
 #include "unify/unify.h"

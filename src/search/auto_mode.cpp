@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/stop.h"
 #include "simplify/weight.h"
 
 namespace tarlo {

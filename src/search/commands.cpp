@@ -8,6 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -21,11 +25,8 @@
 #include "language/ops.h"
 #include "language/reader.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/limits.h"
+#include "options/option_commands.h"
 #include "search/loop.h"
-#include "search/stats.h"
 #include "simplify/weight.h"
 #include "strategy/hints.h"
 #include "strategy/split.h"

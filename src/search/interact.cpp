@@ -7,6 +7,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -14,11 +18,8 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/reader.h"
-#include "options/options.h"
-#include "search/clocks.h"
+#include "options/option_commands.h"
 #include "search/commands.h"
-#include "search/stats.h"
-#include "search/stop.h"
 
 namespace tarlo {
 
@@ -322,8 +323,8 @@ void write_vizor_record(std::FILE *fp)
     std::fprintf(fp, "hot %ld\n", stats[HOT_SIZE]);
     std::fprintf(fp, "kbytes %ld\n", stats[KBYTES_MALLOCED]);
     std::fprintf(fp, "wall-time %.2f\n", static_cast<double>(wall_seconds() - start_wall_seconds));
-    std::fprintf(fp, "user-time %.2f\n", user_cpu_ms() / 1000.0);
-    std::fprintf(fp, "sys-time %.2f\n", system_cpu_ms() / 1000.0);
+    std::fprintf(fp, "user-time %.2f\n", static_cast<double>(user_cpu_ms()) / 1000.0);
+    std::fprintf(fp, "sys-time %.2f\n", static_cast<double>(system_cpu_ms()) / 1000.0);
     std::fflush(fp);
 }
 

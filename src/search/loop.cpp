@@ -13,6 +13,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -25,14 +30,9 @@
 #include "index/imd_tree.h"
 #include "inference/geometric.h"
 #include "language/ops.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "search/commands.h"
 #include "search/interact.h"
-#include "search/limits.h"
 #include "search/process.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "simplify/eval.h"
 #include "simplify/weight.h"
 #include "strategy/attributes.h"

@@ -7,6 +7,11 @@
 #include <initializer_list>
 #include <utility>
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -21,15 +26,10 @@
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
-#include "options/options.h"
 #include "proof/proof.h"
 #include "proof/proof_object.h"
 #include "search/auto_mode.h"
-#include "search/clocks.h"
 #include "search/commands.h"
-#include "search/limits.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
 #include "simplify/subsume.h"
@@ -513,7 +513,8 @@ namespace {
 // and the proof. kept: c was counted as kept just now.
 void report_empty_clause(clause *c, bool kept)
 {
-    std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
+    std::printf("\n-----> EMPTY CLAUSE at %6.2f sec ----> ",
+                static_cast<double>(user_cpu_ms()) / 1000.0);
     print_clause(stdout, c);
     std::printf("\n");
     if (kept)
@@ -546,7 +547,8 @@ void check_conflict(clause *c)
     for (clause_ptr *p = conflicts; p; p = p->next) {
         clause *e = p->c;
         cl_integrate(e);
-        std::printf("\n----> UNIT CONFLICT at %6.2f sec ----> ", user_cpu_ms() / 1000.0);
+        std::printf("\n----> UNIT CONFLICT at %6.2f sec ----> ",
+                    static_cast<double>(user_cpu_ms()) / 1000.0);
         print_clause(stdout, e);
         std::printf("\n");
         defer_clause_free(e);

@@ -7,6 +7,11 @@
 
 #include <cstdio>
 
+#include "base/clocks.h"
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -16,12 +21,7 @@
 #include "core/term.h"
 #include "index/imd_tree.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/limits.h"
 #include "search/process.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "simplify/eval.h"
 #include "simplify/weight.h"
 #include "unify/context.h"

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/imd_tree.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/stop.h"
 #include "simplify/demod.h"
 #include "unify/order.h"
 

@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "base/limits.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -11,10 +15,6 @@
 #include "index/fpa.h"
 #include "index/is_tree.h"
 #include "inference/resolve.h"
-#include "options/options.h"
-#include "search/limits.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 

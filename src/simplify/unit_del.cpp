@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -11,11 +15,7 @@
 #include "index/fpa.h"
 #include "index/is_tree.h"
 #include "inference/resolve.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "search/process.h"
-#include "search/stats.h"
-#include "search/stop.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 

@@ -1,6 +1,7 @@
 // Weighting.
 #include "simplify/weight.h"
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "core/strings.h"
 #include "core/symbols.h"
@@ -8,7 +9,6 @@
 #include "index/is_tree.h"
 #include "language/reader.h"
 #include "language/term_print.h"
-#include "options/options.h"
 
 namespace tarlo {
 

@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
+#include "base/stop.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/term_print.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/stop.h"
 
 namespace tarlo {
 

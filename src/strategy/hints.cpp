@@ -1,6 +1,8 @@
 // Hints.
 #include "strategy/hints.h"
 
+#include "base/clocks.h"
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -8,8 +10,6 @@
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/term_print.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "simplify/weight.h"
 #include "strategy/attributes.h"
 

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -15,9 +18,6 @@
 #include "inference/para.h"
 #include "inference/resolve.h"
 #include "inference/ur.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
 
 namespace tarlo {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "options/options.h"
+#include "base/options.h"
 
 namespace tarlo {
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
 #include "search/commands.h"
-#include "search/stop.h"
 #include "simplify/weight.h"
 
 namespace tarlo {
@@ -368,9 +368,35 @@ int lrpo_greater(const term *s, const term *t)
     }
 }
 
+namespace {
+
+enum orient_action { LEAVE, KEEP, EXCHANGE };
+
+// How an equality left = right is oriented; the tests are tried in this order.
+orient_action orient_equality(const term *left, const term *right)
+{
+    if (flag(SYMBOL_ELIM) && is_definition(left, right))
+        return KEEP;
+    if (flag(SYMBOL_ELIM) && is_definition(right, left))
+        return EXCHANGE;
+    if (term_occurs_in(right, left))
+        return KEEP;
+    if (term_occurs_in(left, right))
+        return EXCHANGE;
+    switch (weight_lex_compare(left, right)) {
+    case GREATER:
+        return KEEP;
+    case LESS:
+        return EXCHANGE;
+    default:
+        return LEAVE;
+    }
+}
+
+} // namespace
+
 void order_equalities(clause *c)
 {
-    enum { LEAVE, KEEP, EXCHANGE };
     for (literal *l = c->literals; l; l = l->next) {
         if (!is_equality_literal(l))
             continue;
@@ -379,26 +405,7 @@ void order_equalities(clause *c)
         const term *right = atom->first_arg->next_arg->arg;
         if (terms_identical(left, right))
             continue;
-        int action;
-        if (flag(SYMBOL_ELIM) && is_definition(left, right))
-            action = KEEP;
-        else if (flag(SYMBOL_ELIM) && is_definition(right, left))
-            action = EXCHANGE;
-        else if (term_occurs_in(right, left))
-            action = KEEP;
-        else if (term_occurs_in(left, right))
-            action = EXCHANGE;
-        else
-            switch (weight_lex_compare(left, right)) {
-            case GREATER:
-                action = KEEP;
-                break;
-            case LESS:
-                action = EXCHANGE;
-                break;
-            default:
-                action = LEAVE;
-            }
+        orient_action action = orient_equality(left, right);
         if (action == LEAVE)
             continue;
         if (action == EXCHANGE)

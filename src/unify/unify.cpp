@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
+#include "base/stop.h"
 #include "core/term.h"
-#include "search/stop.h"
 #include "unify/context.h"
 
 namespace tarlo {

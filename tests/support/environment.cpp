@@ -2,7 +2,7 @@
 // so that limits such as max_mem read -1 and not 0.
 #include <gtest/gtest.h>
 
-#include "options/options.h"
+#include "base/options.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 

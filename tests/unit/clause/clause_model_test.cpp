@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/term_print.h"
-#include "options/options.h"
 #include "unify/order.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"

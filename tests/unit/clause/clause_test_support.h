@@ -6,12 +6,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/stats.h"
 #include "unit/core/core_terms.h"
 
 namespace tarlo::clause_test {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/options.h"
 #include "core/pool.h"
-#include "options/options.h"
 
 namespace {
 

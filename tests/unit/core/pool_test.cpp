@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -19,9 +21,7 @@
 #include "index/is_tree.h"
 #include "inference/linked_ur.h"
 #include "inference/resolve.h"
-#include "options/options.h"
 #include "proof/proof.h"
-#include "search/stop.h"
 #include "simplify/subsume.h"
 #include "strategy/attributes.h"
 #include "unify/context.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/options.h"
 #include "core/pool.h"
 #include "core/share.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
 #include "unit/core/core_terms.h"
 
 namespace tarlo {

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "options/options.h"
-#include "search/stop.h"
+#include "base/options.h"
+#include "base/stop.h"
 
 namespace tarlo {
 namespace {

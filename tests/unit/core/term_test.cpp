@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "core/pool.h"
 #include "core/symbols.h"
-#include "options/options.h"
 #include "unit/core/core_terms.h"
 
 namespace tarlo {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -13,8 +15,6 @@
 #include "core/term.h"
 #include "formula/clausify.h"
 #include "formula/formula.h"
-#include "options/options.h"
-#include "search/stop.h"
 #include "unit/formula/formula_test_support.h"
 
 namespace tarlo {

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "base/options.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "formula/formula.h"
-#include "options/options.h"
 #include "unit/formula/formula_test_support.h"
 
 namespace tarlo {

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/stats.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/fpa.h"
-#include "search/stats.h"
 #include "support/parse_support.h"
 
 namespace tarlo {

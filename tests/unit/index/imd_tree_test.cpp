@@ -16,13 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/is_tree.h"
-#include "options/options.h"
 #include "support/parse_support.h"
 #include "unify/context.h"
 #include "unify/unify.h"

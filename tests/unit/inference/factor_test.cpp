@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
 #include "core/term.h"
 #include "inference/factor.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
 #include "unit/simplify/subsume_support.h"
 
 namespace tarlo {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "inference/geometric.h"
 #include "inference/resolve.h"
-#include "search/stats.h"
 #include "unit/simplify/subsume_support.h"
 
 namespace tarlo {

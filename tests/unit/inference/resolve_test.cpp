@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
@@ -20,9 +23,6 @@
 #include "core/term.h"
 #include "index/fpa.h"
 #include "index/imd_tree.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 #include "unit/clause/clause_io_support.h"

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
@@ -18,9 +21,6 @@
 #include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "inference/resolve.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 

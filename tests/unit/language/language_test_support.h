@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/parser.h"
 #include "language/reader.h"
-#include "options/options.h"
 
 namespace tarlo::language_test {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/reader.h"
-#include "options/options.h"
 
 namespace tarlo {
 namespace {

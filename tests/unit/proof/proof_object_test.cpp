@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/term.h"
 #include "proof/proof_object.h"
 #include "search/loop.h"
-#include "search/stop.h"
 #include "unit/clause/clause_io_support.h"
 
 namespace tarlo {

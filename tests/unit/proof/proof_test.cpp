@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
 #include "core/term.h"
-#include "options/options.h"
 #include "proof/proof.h"
-#include "search/stats.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"

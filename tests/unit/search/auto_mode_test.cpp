@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
 #include "core/term.h"
-#include "options/options.h"
-#include "search/stats.h"
 #include "simplify/weight.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"

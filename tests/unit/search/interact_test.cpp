@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "options/options.h"
+#include "base/options.h"
 #include "search/interact.h"
 
 namespace tarlo {

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "options/options.h"
-#include "search/clocks.h"
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
+#include "base/stop.h"
 #include "search/loop.h"
-#include "search/stats.h"
-#include "search/stop.h"
 
 namespace tarlo {
 namespace {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -18,10 +20,8 @@
 #include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "index/is_tree.h"
-#include "options/options.h"
 #include "search/commands.h"
 #include "search/process.h"
-#include "search/stats.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"

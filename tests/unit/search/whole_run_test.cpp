@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "search/stop.h"
+#include "base/stop.h"
 #include "support/whole_run.h"
 
 namespace tarlo {

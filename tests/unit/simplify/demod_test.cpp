@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -22,10 +25,7 @@
 #include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "index/is_tree.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "search/process.h"
-#include "search/stats.h"
 #include "simplify/eval.h"
 #include "support/parse_support.h"
 #include "unify/context.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
@@ -20,7 +21,6 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/imd_tree.h"
-#include "options/options.h"
 #include "simplify/demod.h"
 #include "support/parse_support.h"
 #include "unit/clause/clause_io_support.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
@@ -14,7 +15,6 @@
 #include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "index/is_tree.h"
-#include "options/options.h"
 #include "support/parse_support.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
 #include "search/process.h"
-#include "search/stats.h"
 #include "simplify/subsume.h"
 #include "unit/simplify/subsume_support.h"
 

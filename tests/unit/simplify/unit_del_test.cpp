@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -21,10 +24,7 @@
 #include "index/fpa.h"
 #include "index/imd_tree.h"
 #include "index/is_tree.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "search/process.h"
-#include "search/stats.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"

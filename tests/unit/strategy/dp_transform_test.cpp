@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
-#include "options/options.h"
-#include "search/stop.h"
 #include "strategy/dp_transform.h"
 #include "unit/clause/clause_io_support.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
-#include "options/options.h"
 #include "strategy/attributes.h"
 #include "unit/language/language_test_support.h"
 

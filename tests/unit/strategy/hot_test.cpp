@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "index/fpa.h"
-#include "options/options.h"
 #include "unit/clause/clause_io_support.h"
 
 namespace tarlo {

@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "options/options.h"
 #include "search/commands.h"
-#include "search/stop.h"
 #include "simplify/weight.h"
 #include "support/parse_support.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "search/stop.h"
 #include "support/parse_support.h"
 #include "unify/context.h"
 

@@ -1,5 +1,5 @@
 // Limits tested inside long operations, and the stop by an option's limit.
-#include "search/limits.h"
+#include "base/limits.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -14,9 +14,9 @@
 
 #include "core/pool.h"
 
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stop.h"
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stop.h"
 #include "strategy/split.h"
 
 namespace tarlo {

@@ -1,13 +1,13 @@
 // The abnormal end and the one way out of the process.
-#include "search/stop.h"
+#include "base/stop.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "options/options.h"
-#include "search/stats.h"
+#include "base/options.h"
+#include "base/stats.h"
 
 namespace tarlo {
 

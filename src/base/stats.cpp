@@ -1,14 +1,14 @@
 // The statistics report: counters, times and the subsumer table, and the periodic report.
-#include "search/stats.h"
+#include "base/stats.h"
 
 #include <cmath>
 #include <cstdint>
 
+#include "base/clocks.h"
+#include "base/options.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/symbols.h"
-#include "options/options.h"
-#include "search/clocks.h"
 #include "search/loop.h"
 
 namespace tarlo {
@@ -246,10 +246,10 @@ void print_time_totals(std::FILE *fp)
 {
     std::fprintf(fp, "\n----------- times (seconds) -----------\n");
     std::int64_t user = user_cpu_ms();
-    std::fprintf(fp, "user CPU time    %10.2f  ", user / 1000.0);
+    std::fprintf(fp, "user CPU time    %10.2f  ", static_cast<double>(user) / 1000.0);
     print_breakdown(fp, "        ", static_cast<long>(user / 1000));
     std::int64_t sys = system_cpu_ms();
-    std::fprintf(fp, "system CPU time  %10.2f  ", sys / 1000.0);
+    std::fprintf(fp, "system CPU time  %10.2f  ", static_cast<double>(sys) / 1000.0);
     print_breakdown(fp, "        ", static_cast<long>(sys / 1000));
     long wall = static_cast<long>(wall_seconds() - start_wall_seconds);
     std::fprintf(fp, "wall-clock time  %7ld      ", wall);
@@ -261,7 +261,7 @@ template <std::size_t N> void print_time_lines(std::FILE *fp, const time_line (&
     for (const time_line &t : lines) {
         if (!holds(t.cond, 0))
             continue;
-        double seconds = clock_value_ms(t.clock) / 1000.0;
+        double seconds = static_cast<double>(clock_value_ms(t.clock)) / 1000.0;
         if (t.narrow)
             std::fprintf(fp, "%s%9.2f\n", t.label, seconds);
         else
@@ -325,7 +325,7 @@ void periodic_report_at(float t)
 
 void periodic_report()
 {
-    periodic_report_at(static_cast<float>(user_cpu_ms() / 1000.0));
+    periodic_report_at(static_cast<float>(static_cast<double>(user_cpu_ms()) / 1000.0));
 }
 
 void count_subsumer(int id)

@@ -9,8 +9,8 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "search/limits.h"
-#include "search/stop.h"
+#include "base/limits.h"
+#include "base/stop.h"
 #include "support/whole_run.h"
 
 namespace tarlo {

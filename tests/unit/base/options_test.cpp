@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/reader.h"
 #include "language/term_print.h"
-#include "options/options.h"
+#include "options/option_commands.h"
 
 using namespace tarlo;
 

@@ -7,12 +7,12 @@
 #include <regex>
 #include <string>
 
+#include "base/clocks.h"
+#include "base/options.h"
+#include "base/stats.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/symbols.h"
-#include "options/options.h"
-#include "search/clocks.h"
-#include "search/stats.h"
 
 namespace tarlo {
 namespace {

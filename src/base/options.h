@@ -1,11 +1,9 @@
-// The flag and parameter tables, their commands, dependents and warnings. Owns the
-// two option tables, alert_char and input_error_count. A leaf header: every layer reads
-// options directly from here.
+// The flag and parameter tables, their dependents and warnings. Owns the two option
+// tables, alert_char and input_error_count. A leaf header: every layer reads options
+// directly from here.
 #pragma once
 
 #include <cstdio>
-
-#include "core/forward.h"
 
 namespace tarlo {
 
@@ -210,10 +208,11 @@ inline int parm(parameter_index i)
 
 // Fills both tables with names, defaults and ranges; frees every other slot.
 void option_defaults();
-// set(name) / clear(name): slot index, or -1 after a counted error.
-int flag_command(std::FILE *fp, term *command, int value);
-// assign(name, n): slot index, or -1 after a counted error.
-int parameter_command(std::FILE *fp, term *command);
+// Slot of the flag or parameter with this name, -1 for none.
+int find_flag(const char *name);
+int find_parameter(const char *name);
+// Sets flag i to value; alert_char follows the bell flag.
+void store_flag(int i, int value);
 // Applies the dependents of flag i when it is now set.
 void apply_flag_dependents(std::FILE *fp, int i);
 // Changes flag i as a dependent (announced), then applies its own dependents.

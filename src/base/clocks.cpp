@@ -1,5 +1,5 @@
 // The section clocks and the time utilities.
-#include "search/clocks.h"
+#include "base/clocks.h"
 
 #include <sys/resource.h>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "search/clocks.h"
+#include "base/clocks.h"
 
 namespace tarlo {
 namespace {
