@@ -17,12 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/options.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "front/cli.h"
 #include "front/szs.h"
 #include "front/tptp_reader.h"
-#include "options/options.h"
 #include "search/loop.h"
 #include "simplify/weight.h"
 
