@@ -503,6 +503,7 @@ void fit_weight_limit()
     run_request q = *static_cast<const run_request *>(data);
     q.strategy_commands = s->commands;
     q.all_in_sos = s->placement == PLACE_ALL;
+    q.relevance = s->relevance;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;

@@ -1,6 +1,6 @@
 // The strategy table and the schedules. The table is also read by the measuring
 // scripts in bench/, so each entry stays on one line: {"name", PLACE_..., "commands"},
-// with the weight margin after the commands when there is one.
+// with the weight margin and the relevance tolerance after the commands when set.
 #include "front/strategies.h"
 
 #include <cstring>
@@ -35,6 +35,10 @@ const strategy strategy_table[] = {
     {"auto_fit6", PLACE_AUTO, "set(auto). " MEM, 6},
     {"auto_fit12", PLACE_AUTO, "set(auto). " MEM "assign(pick_given_ratio, 2).", 12},
     {"auto2_fit4", PLACE_AUTO, "set(auto2). " MEM, 4},
+    {"sine_auto", PLACE_AUTO, "set(auto). " MEM, -1, 2.0},
+    {"sine_auto2", PLACE_AUTO, "set(auto2). " MEM, -1, 2.0},
+    {"sine_binary", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 3.0},
+    {"sine_kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 3.0},
     {"auto_w30r2", PLACE_AUTO, "set(auto). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 2)."},
     {"auto_vars4", PLACE_AUTO, "set(auto). " MEM "assign(max_distinct_vars, 4). assign(max_weight, 36)."},
     {"auto_age", PLACE_AUTO, "set(auto). " MEM "assign(pick_given_ratio, 1)."},
@@ -114,7 +118,7 @@ const char *const spare_order = "auto2 binary_goal auto auto_w40 kb_binary auto_
                                 "binary_ancestor binary_all ur auto_lrpo kb_all kb_lrpo "
                                 "auto_w30r2 auto_vars4 auto_age hyper_goal auto2_w30 "
                                 "kb_binary_w24 kb_hyper_goal para_units_goal auto_fit2 auto_fit6 "
-                                "auto_fit12 auto2_fit4";
+                                "auto_fit12 auto2_fit4 sine_auto sine_auto2 sine_binary sine_kb_binary";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

@@ -264,6 +264,18 @@ portfolio)
     has out "% SZS status Unsatisfiable for ${tag}_fit"
     run 0 --strategy=auto ${tag}_fit.p
     lacks out "max_weight"
+    # Relevance filtering: r(b) shares no symbol with the goal and is left out; the
+    # rest still gives the proof. A saturation without all the input shows no model.
+    problem ${tag}_rel.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|q(X)). cnf(u,axiom,r(b)). cnf(c,negated_conjecture,~q(a)).'
+    run 0 --strategy=sine_auto ${tag}_rel.p
+    has out "% 3 of 4 input items are relevant to the goal."
+    has out "% SZS status Unsatisfiable for ${tag}_rel"
+    problem ${tag}_relsat.p 'cnf(a,axiom,p(a)). cnf(u,axiom,r(b)). cnf(c,negated_conjecture,~q(a)).'
+    run 0 --strategy=auto ${tag}_relsat.p
+    has out "% SZS status Satisfiable for ${tag}_relsat"
+    run 1 --strategy=sine_auto ${tag}_relsat.p
+    has out "% 2 of 3 input items are relevant to the goal."
+    has out "% SZS status GaveUp for ${tag}_relsat"
     # The schedule follows the shape of the clauses.
     run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
     has out "% Problem class cnf_horn: cnf, no equality, Horn"
