@@ -11,7 +11,8 @@ wall time are recorded. With --prover eprover the same is done with
 `eprover --auto -s --cpu-limit=S`; with --prover tarlo,eprover both run in the same
 pool, interleaved problem by problem, so the load of the machine hits both alike (one
 output file each). --unproved-in FILE runs only the problems that FILE (an earlier
-output) does not prove. Rows already in the output file are kept, so an
+output) does not prove. With more than one prover, a table of proofs by form and
+domain side by side ends the report. Rows already in the output file are kept, so an
 interrupted run goes on where it stopped. Prints proofs by domain and by form, and
 every unsound answer: a proof of a Satisfiable or CounterSatisfiable problem, or a
 model claimed for an Unsatisfiable or Theorem one.
@@ -103,6 +104,28 @@ def main():
         if len(provers) > 1:
             print("== %s" % prover)
         report(rows, done[prover])
+    if len(provers) > 1:
+        side_by_side(rows, provers, done)
+
+
+def side_by_side(rows, provers, done):
+    """Proofs of each prover by form and by domain, as a markdown table."""
+    counts = collections.defaultdict(lambda: collections.Counter())
+    for r in rows:
+        domain = r[0].split("/")[0]
+        for key in ("all", r[1], domain):
+            counts[key]["problems"] += 1
+            for prover in provers:
+                c = done[prover].get(r[0])
+                if c and c[3] in PROOF and c[2] not in MODEL:
+                    counts[key][prover] += 1
+    print()
+    print("| | problems | " + " | ".join(provers) + " |")
+    print("|---|---|" + "---|" * len(provers))
+    keys = ["all", "cnf", "fof"] + sorted(k for k in counts if k not in ("all", "cnf", "fof"))
+    for k in keys:
+        print("| %s | %d | %s |" % (k, counts[k]["problems"],
+                                   " | ".join(str(counts[k][p]) for p in provers)))
 
 
 def load(path):

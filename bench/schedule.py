@@ -11,7 +11,9 @@ then the schedule lines for src/front/strategies.cpp: a class keeps the strategi
 that add at least N proofs (default 2; one core splits its time among them), at most K
 of them (default 4: on one core at 10 s the first gets 4 s and the others 2 s, so no
 share falls under the 2 s the strategies are measured with), and the
-order for spare cores is the same greedy choice over all problems. Proofs of problems whose
+order for spare cores is the same greedy choice over all problems. Within a class only
+the problems measured with every strategy seen in that class count (measurements made in
+parts or cut short cover different problems). Proofs of problems whose
 known status is Satisfiable or CounterSatisfiable are reported as unsound.
 """
 import collections
@@ -46,6 +48,16 @@ def main():
     markdown = "--markdown" in argv
     args = [a for a in argv if not a.startswith("--")]
     rows = load(args or ["bench/results/strategies.tsv"])
+    # Measurements cut short or made in parts cover different problems: within a class,
+    # only the problems measured with every strategy of that class count.
+    measured = collections.defaultdict(lambda: collections.defaultdict(set))
+    for problem, form, status, cls, strat, result, secs in rows:
+        measured[cls][problem].add(strat)
+    complete = set()
+    for cls, by_problem in measured.items():
+        every = set().union(*by_problem.values())
+        complete |= {(cls, p) for p, st in by_problem.items() if st == every}
+    rows = [r for r in rows if (r[3], r[0]) in complete]
     proved = collections.defaultdict(lambda: collections.defaultdict(set))
     problems = collections.defaultdict(set)
     unsound = []

@@ -107,18 +107,18 @@ struct class_schedule
 const class_schedule schedules[] = {
     {"cnf_eq", "auto"},
     {"cnf_heq", "auto"},
-    {"cnf_horn", "auto auto_ur auto_w40"},
-    {"cnf_nonhorn", "auto2 binary_ancestor"},
-    {"cnf_ueq", "auto"},
-    {"fof_eq", "auto2 kb_binary binary_goal"},
-    {"fof_neq", "auto binary_ancestor"},
+    {"cnf_horn", "auto auto_w40"},
+    {"cnf_nonhorn", "auto2"},
+    {"cnf_ueq", "auto2_w30"},
+    {"fof_eq", "sine_auto2 sine_kb_binary auto"},
+    {"fof_neq", "auto"},
 };
 // The order in which the other strategies fill spare cores.
-const char *const spare_order = "auto2 binary_goal auto auto_w40 kb_binary auto_ur auto_w24 "
-                                "binary_ancestor binary_all ur auto_lrpo kb_all kb_lrpo "
-                                "auto_w30r2 auto_vars4 auto_age hyper_goal auto2_w30 "
-                                "kb_binary_w24 kb_hyper_goal para_units_goal auto_fit2 auto_fit6 "
-                                "auto_fit12 auto2_fit4 sine_auto sine_auto2 sine_binary sine_kb_binary";
+const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 auto_fit2 auto2_w30 "
+                                "binary_ancestor auto_fit12 auto_age auto_fit6 auto_w30r2 auto_ur "
+                                "auto_vars4 hyper_goal kb_hyper_goal kb_binary kb_binary_w24 "
+                                "para_units_goal sine_auto sine_binary binary_goal auto_w24 ur "
+                                "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.
