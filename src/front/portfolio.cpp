@@ -545,7 +545,14 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
             std::printf(" (%.2f s)", time_share(limit, schedule_weight(i), sum, n, cores));
         } else if (i >= cores)
             std::printf(" (when a core is free)");
-        std::printf(": %s\n", schedule[i]->commands);
+        std::printf(": %s", schedule[i]->commands);
+        if (schedule[i]->weight_margin >= 0)
+            std::printf(" [max_weight: the heaviest input clause + %d]",
+                        schedule[i]->weight_margin);
+        if (schedule[i]->relevance > 0)
+            std::printf(" [only the input relevant to the goal, tolerance %g]",
+                        schedule[i]->relevance);
+        std::printf("\n");
     }
 }
 

@@ -284,6 +284,12 @@ portfolio)
     problem ${tag}_ueq.p 'cnf(a,axiom,f(X,e)=X). cnf(c,negated_conjecture,f(a,e)!=a).'
     run 0 --schedule ${tag}_ueq.p
     has out "% Problem class cnf_ueq: cnf, with equality, Horn, unit"
+    # The settings that are not option commands are shown too.
+    problem ${tag}_feq.p 'fof(a,axiom,![X]:(f(X)=X)). fof(c,conjecture,f(a)=a).'
+    run 0 --schedule --cores=64 ${tag}_feq.p
+    has out "% 1. sine_auto2: set(auto2)."
+    has out "[only the input relevant to the goal, tolerance 2]"
+    has out "[max_weight: the heaviest input clause + 2]"
     problem ${tag}_fof.p 'fof(a,axiom,![X]:(p(X)|q(X))). fof(c,conjecture,?[X]:(p(X)|q(X))).'
     run 0 --schedule --cores=1 ${tag}_fof.p
     has out "% Problem class fof_neq: fof, no equality, not Horn"
