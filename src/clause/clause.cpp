@@ -310,6 +310,22 @@ const char *history_code_name(int code)
     return nullptr;
 }
 
+void history_push(history_tail *h, int value)
+{
+    int_ptr *p = new_int_ptr();
+    p->i = value;
+    *h->link = p;
+    h->link = &p->next;
+}
+
+void append_history(clause *c, int value)
+{
+    history_tail h{&c->history};
+    while (*h.link)
+        h.link = &(*h.link)->next;
+    history_push(&h, value);
+}
+
 // --- Ids and the clause table ---
 
 int next_clause_id()

@@ -107,6 +107,15 @@ void free_literal(literal *l);
 // History.
 // Printed word of a rule code, or null for a value that has none.
 const char *history_code_name(int code);
+// A history being built: values go on at its end.
+struct history_tail
+{
+    int_ptr **link;
+};
+// Appends value at the end of h and moves the end past it.
+void history_push(history_tail *h, int value);
+// Appends one value at the end of c's history.
+void append_history(clause *c, int value);
 
 // Ids and the clause table.
 // Where a walk over a history stands with respect to a leading factor step.

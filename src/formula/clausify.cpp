@@ -746,24 +746,27 @@ int number_clause_variables(term *t)
     return 1;
 }
 
-} // namespace
-
-formula *nnf(formula *f)
+// step applied to f alone, its next link kept out of the way; the result takes
+// f's place in the list.
+formula *transform_alone(formula *f, formula *(*step)(formula *))
 {
     formula *next = f->next;
     f->next = nullptr;
-    formula *r = nnf_node(f);
+    formula *r = step(f);
     r->next = next;
     return r;
 }
 
+} // namespace
+
+formula *nnf(formula *f)
+{
+    return transform_alone(f, nnf_node);
+}
+
 formula *skolemize(formula *f)
 {
-    formula *next = f->next;
-    f->next = nullptr;
-    formula *r = skolemize_node(f);
-    r->next = next;
-    return r;
+    return transform_alone(f, skolemize_node);
 }
 
 formula *unique_universal_vars(formula *f)
@@ -780,11 +783,7 @@ formula *unique_universal_vars(formula *f)
 
 formula *remove_universal_quantifiers(formula *f)
 {
-    formula *next = f->next;
-    f->next = nullptr;
-    formula *r = remove_quantifiers_node(f);
-    r->next = next;
-    return r;
+    return transform_alone(f, remove_quantifiers_node);
 }
 
 formula *check_variable_names(formula *f)
@@ -798,11 +797,7 @@ formula *check_variable_names(formula *f)
 
 formula *cnf(formula *f)
 {
-    formula *next = f->next;
-    f->next = nullptr;
-    formula *r = cnf_node(f);
-    r->next = next;
-    return r;
+    return transform_alone(f, cnf_node);
 }
 
 int entails(const formula *a, const formula *b)

@@ -1,11 +1,10 @@
-// The demodulator discrimination tree: a trie over left sides read in preorder, and
-// the search that finds a matching demodulator and builds its instance. Term walks
-// recurse only for arguments that are not the last one.
+// The demodulator discrimination tree: a trie over left sides read in preorder (its
+// walks and search are the shared ones of index/disc_tree.h), and the rewriting step
+// that finds a matching demodulator and builds its instance.
 #include "index/imd_tree.h"
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "base/limits.h"
 #include "base/options.h"
@@ -15,7 +14,7 @@
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "index/arg_stack.h"
+#include "index/disc_tree.h"
 #include "index/is_tree.h"
 #include "language/term_print.h"
 #include "unify/context.h"
@@ -62,100 +61,22 @@ term *demodulator_atom(const clause *c)
     abnormal_end("imd_tree, demodulator without a literal.");
 }
 
-// The link that holds the child of n where t (variable or symbol) belongs, or the
-// link in front of which a new one goes.
-imd_tree **child_link(imd_tree *n, const term *t)
+struct imd_traits
 {
-    imd_tree **link = &n->kids;
-    if (t->kind == VARIABLE) {
-        while (*link && (*link)->kind == VARIABLE && (*link)->label < t->var_num)
-            link = &(*link)->next;
-    } else {
-        while (*link && (*link)->kind == VARIABLE)
-            link = &(*link)->next;
-        while (*link && (*link)->label < t->sym_num)
-            link = &(*link)->next;
-    }
-    return link;
-}
-
-bool labelled_for(const imd_tree *c, const term *t)
-{
-    if (!c)
-        return false;
-    if (t->kind == VARIABLE)
-        return c->kind == VARIABLE && c->label == t->var_num;
-    return c->kind != VARIABLE && c->label == t->sym_num;
-}
-
-// Enters t below n; the node where t ends.
-imd_tree *insert_term(term *t, imd_tree *n)
-{
-    for (;;) {
-        imd_tree **link = child_link(n, t);
-        imd_tree *c = *link;
-        if (!labelled_for(c, t)) {
-            // Beyond the 64 slots a search would bind outside its context.
-            if (t->kind == VARIABLE && t->var_num >= MAX_VARS)
-                abnormal_end(
-                    "imd_add_demodulator, variable number beyond the 64 slots of a context.");
-            c = get_imd_tree();
-            c->label = t->kind == VARIABLE ? t->var_num : t->sym_num;
-            c->kind = t->kind;
-            c->next = *link;
-            *link = c;
-        }
-        if (t->kind != COMPLEX || !t->first_arg)
-            return c;
-        rel *r = t->first_arg;
-        for (; r->next_arg; r = r->next_arg)
-            c = insert_term(r->arg, c);
-        t = r->arg;
-        n = c;
-    }
-}
-
-// The deepest node a step was taken from that has another child (or the root), and
-// the step taken from it: what goes when the leaf at the end of the path empties.
-struct prune_point
-{
-    imd_tree *node;
-    imd_tree *child;
+    using node = imd_tree;
+    using pos = imd_pos;
+    static constexpr int ROOM = AL_STACK_ROOM;
+    static constexpr const char *VARIABLE_LIMIT_MESSAGE =
+        "imd_add_demodulator, variable number beyond the 64 slots of a context.";
+    static bool reads_arguments(int kind, int /*sym_num*/) { return kind == COMPLEX; }
+    static imd_tree *new_node() { return get_imd_tree(); }
+    static void free_node(imd_tree *n) { free_imd_tree(n); }
+    static imd_pos *new_pos_uninitialized() { return imd_pos_pool.get_uninitialized(); }
+    static void free_pos(imd_pos *p) { free_imd_pos(p); }
+    static void step() { limit_tick(); }
 };
 
-// Follows t below n without creating nodes; the node where t ends, or null.
-imd_tree *locate_term(term *t, imd_tree *n, prune_point *pp)
-{
-    for (;;) {
-        imd_tree *c = *child_link(n, t);
-        if (!labelled_for(c, t))
-            return nullptr;
-        if (!pp->node || n->kids->next) {
-            pp->node = n;
-            pp->child = c;
-        }
-        if (t->kind != COMPLEX || !t->first_arg)
-            return c;
-        rel *r = t->first_arg;
-        for (; r->next_arg; r = r->next_arg)
-            if (!(c = locate_term(r->arg, c, pp)))
-                return nullptr;
-        t = r->arg;
-        n = c;
-    }
-}
-
-void push_choice_point(imd_pos **cps, imd_tree *node, int made, rel *const *stack, int top)
-{
-    // Every field read later is set here; the room in place is not cleared first.
-    imd_pos *p = imd_pos_pool.get_uninitialized();
-    p->node = node;
-    p->made_binding = made;
-    p->stack_top = top;
-    copy_arg_stack(&p->stack, p->in_place, AL_STACK_ROOM, stack, top);
-    p->next = *cps;
-    *cps = p;
-}
+using prune_point = disc_prune_point<imd_tree>;
 
 // The instance of an unbound variable v, or the bound subterm with one more reference.
 term *variable_instance(const term *s, context *c, int *new_vars)
@@ -182,22 +103,6 @@ term *variable_instance(const term *s, context *c, int *new_vars)
 bool is_true_constant(const term *t)
 {
     return t->kind == NAME && std::strcmp(symbol_name(t->sym_num), "$T") == 0;
-}
-
-// Debug walk support: one node to visit and the number of subterms still to be read
-// below it.
-struct check_item
-{
-    const imd_tree *node;
-    long need;
-};
-
-void report(std::FILE *fp, int *faults, const char *what, const imd_tree *n)
-{
-    (*faults)++;
-    if (fp)
-        std::fprintf(fp, "imd_tree_check: %s (node %p, label %d, kind %d)\n", what,
-                     static_cast<const void *>(n), n ? n->label : -1, n ? n->kind : -1);
 }
 
 } // namespace
@@ -256,11 +161,8 @@ void imd_add_demodulator(clause *c, imd_tree *root)
         print_clause(stdout, c);
         return;
     }
-    imd_tree *leaf = insert_term(lhs, root);
-    term_ptr *tp = new_term_ptr();
-    tp->t = atom;
-    tp->next = leaf->atoms;
-    leaf->atoms = tp;
+    imd_tree *leaf = disc_insert_term<imd_traits>(lhs, root);
+    disc_push_atom(&leaf->atoms, atom);
     int m = max_var_num(lhs);
     leaf->max_var_num = static_cast<unsigned short>(m < 0 ? 0 : m);
 }
@@ -274,126 +176,40 @@ void imd_delete(clause *c, imd_tree *root)
     // Refused when it was added, so it is not there to remove.
     if (terms_identical(lhs, rhs_of(eq)))
         return;
-    prune_point pp = {nullptr, nullptr};
-    imd_tree *leaf = locate_term(lhs, root, &pp);
+    prune_point pp;
+    imd_tree *leaf = disc_locate_term<imd_traits>(lhs, root, &pp);
     if (!leaf) {
         print_term_period(stdout, lhs);
         abnormal_end("imd_delete, can't find alpha.");
     }
-    term_ptr **link = &leaf->atoms;
-    while (*link && (*link)->t != atom)
-        link = &(*link)->next;
-    if (!*link) {
+    if (!disc_unlink_atom(&leaf->atoms, atom)) {
         print_term_period(stdout, atom);
         abnormal_end("imd_delete, can't find atom.");
     }
-    term_ptr *gone = *link;
-    *link = gone->next;
-    free_term_ptr(gone);
-    if (leaf->atoms)
-        return;
-
-    // Below the prune point every node of the path has this one child only.
-    imd_tree **k = &pp.node->kids;
-    while (*k != pp.child)
-        k = &(*k)->next;
-    *k = pp.child->next;
-    imd_tree *p = pp.child;
-    while (p) {
-        imd_tree *below = p->kids;
-        free_imd_tree(p);
-        p = below;
-    }
+    if (!leaf->atoms)
+        disc_prune<imd_traits>(pp, leaf);
 }
 
 term *contract_imd(term *t, imd_tree *root, context *c, int *id_out)
 {
     if (!root)
         return nullptr;
-    term *const whole = t;
-    arg_stack<AL_STACK_ROOM> stack; // rest of each argument list still to be read
-    int top = -1;
     imd_pos *cps = nullptr;
-    imd_tree *n = root->kids;
-    bool back = false;
-    for (;;) {
-        limit_tick();
-        if (back) {
-            imd_pos *p = cps;
-            if (!p)
-                return nullptr;
-            cps = p->next;
-            top = p->stack_top;
-            stack.restore(p->stack, top);
-            int v = p->node->label;
-            t = c->terms[v];
-            if (p->made_binding)
-                c->terms[v] = nullptr;
-            n = p->node->next;
-            free_imd_pos(p);
-            back = false;
-        }
-
-        // Variable children: bind, or check an existing binding.
-        imd_tree *hit = nullptr;
-        for (; n && n->kind == VARIABLE; n = n->next) {
-            int v = n->label;
-            if (!c->terms[v]) {
-                note_binding(c, v);
-                c->terms[v] = t;
-                c->contexts[v] = nullptr;
-                push_choice_point(&cps, n, 1, stack.data(), top);
-                hit = n;
-                break;
-            }
-            if (terms_identical(c->terms[v], t)) {
-                push_choice_point(&cps, n, 0, stack.data(), top);
-                hit = n;
-                break;
-            }
-        }
-
-        // The symbol child; a variable of t is matched by variables only.
-        if (!hit) {
-            if (t->kind == VARIABLE) {
-                back = true;
-                continue;
-            }
-            while (n && n->label < t->sym_num)
-                n = n->next;
-            if (!n || n->label != t->sym_num) {
-                back = true;
-                continue;
-            }
-            hit = n;
-            if (t->kind == COMPLEX) {
-                stack.make_room(top + 1);
-                stack[++top] = t->first_arg;
-            }
-        }
-
-        // The next subterm, or the leaf when the whole term has been read.
-        while (top >= 0 && !stack[top])
-            top--;
-        if (top >= 0) {
-            t = stack[top]->arg;
-            stack[top] = stack[top]->next_arg;
-            n = hit->kids;
-            continue;
-        }
-        for (term_ptr *p = hit->atoms; p; p = p->next) {
-            term *instance = demodulator_applies(p->t, whole, c);
+    for (imd_tree *leaf = disc_next_leaf<imd_traits>(t, c, root, &cps); leaf;
+         leaf = disc_next_leaf<imd_traits>(nullptr, c, root, &cps)) {
+        for (term_ptr *p = leaf->atoms; p; p = p->next) {
+            term *instance = demodulator_applies(p->t, t, c);
             if (!instance)
                 continue;
-            for (int v = 0; v <= hit->max_var_num && v < MAX_VARS; v++)
+            for (int v = 0; v <= leaf->max_var_num && v < MAX_VARS; v++)
                 c->terms[v] = nullptr;
             free_imd_pos_list(cps);
-            zap_term_special(whole);
+            zap_term_special(t);
             *id_out = static_cast<literal *>(p->t->contained_in)->clause->id;
             return instance;
         }
-        back = true;
     }
+    return nullptr;
 }
 
 term *instantiate_shared(term *s, context *c, int *new_vars)
@@ -491,65 +307,36 @@ term *demodulator_applies(term *atom, term *t, context *c)
 
 int imd_tree_check(const imd_tree *root, std::FILE *fp)
 {
-    int faults = 0;
+    disc_faults f{fp, "imd_tree_check"};
     if (!root) {
-        report(fp, &faults, "no root", root);
-        return faults;
+        f.report("no root", root);
+        return f.count;
     }
     if (root->atoms)
-        report(fp, &faults, "root with atoms", root);
-    std::vector<check_item> todo;
-    todo.push_back({root, 1});
-    while (!todo.empty()) {
-        check_item item = todo.back();
-        todo.pop_back();
-        const imd_tree *n = item.node;
-        if (item.need == 0) {
-            if (!n->atoms)
-                report(fp, &faults, "leaf without atoms", n);
-            if (n->kids)
-                report(fp, &faults, "leaf with children", n);
-            for (const term_ptr *p = n->atoms; p; p = p->next) {
-                term *lhs = lhs_of(equality_of(p->t));
-                prune_point pp = {nullptr, nullptr};
-                if (locate_term(lhs, const_cast<imd_tree *>(root), &pp) != n)
-                    report(fp, &faults, "left side not found at its own leaf", n);
-                int m = max_var_num(lhs);
-                if (n->max_var_num != (m < 0 ? 0 : m))
-                    report(fp, &faults, "wrong max_var_num", n);
-            }
-            continue;
+        f.report("root with atoms", root);
+    auto on_leaf = [&](const imd_tree *n) {
+        if (!n->atoms)
+            f.report("leaf without atoms", n);
+        if (n->kids)
+            f.report("leaf with children", n);
+        for (const term_ptr *p = n->atoms; p; p = p->next) {
+            term *lhs = lhs_of(equality_of(p->t));
+            prune_point pp;
+            if (disc_locate_term<imd_traits>(lhs, const_cast<imd_tree *>(root), &pp) != n)
+                f.report("left side not found at its own leaf", n);
+            int m = max_var_num(lhs);
+            if (n->max_var_num != (m < 0 ? 0 : m))
+                f.report("wrong max_var_num", n);
         }
+    };
+    auto on_inner = [&](const imd_tree *n) {
         if (n->atoms)
-            report(fp, &faults, "inner node with atoms", n);
+            f.report("inner node with atoms", n);
         if (n->max_var_num)
-            report(fp, &faults, "inner node with max_var_num", n);
-        if (!n->kids && n != root)
-            report(fp, &faults, "inner node without children", n);
-        const imd_tree *prev = nullptr;
-        for (const imd_tree *k = n->kids; k; prev = k, k = k->next) {
-            long need = item.need - 1;
-            if (k->kind == VARIABLE) {
-                if (k->label >= MAX_VARS)
-                    report(fp, &faults, "variable number beyond 63", k);
-                if (prev && (prev->kind != VARIABLE || prev->label >= k->label))
-                    report(fp, &faults, "variable child out of order", k);
-            } else if (k->kind == NAME || k->kind == COMPLEX) {
-                int arity = symbol_arity(k->label);
-                if ((k->kind == NAME) != (arity == 0))
-                    report(fp, &faults, "kind and arity disagree", k);
-                if (prev && prev->kind != VARIABLE && prev->label >= k->label)
-                    report(fp, &faults, "symbol child out of order", k);
-                if (k->kind == COMPLEX && arity > 0)
-                    need += arity;
-            } else {
-                report(fp, &faults, "bad node kind", k);
-                continue;
-            }
-            todo.push_back({k, need});
-        }
-    }
-    return faults;
+            f.report("inner node with max_var_num", n);
+    };
+    disc_walk<imd_traits>(root, &f, on_leaf, on_inner);
+    return f.count;
 }
 
 } // namespace tarlo

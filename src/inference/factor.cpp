@@ -38,17 +38,6 @@ clause *build_factor(const clause *c, const literal *dropped, context *ctx)
     return f;
 }
 
-// Appends one value at the end of c's history.
-void append_history(clause *c, int value)
-{
-    int_ptr **link = &c->history;
-    while (*link)
-        link = &(*link)->next;
-    int_ptr *p = new_int_ptr();
-    p->i = value;
-    *link = p;
-}
-
 } // namespace
 
 clause *next_factor(clause *c, literal **l1, literal **l2)

@@ -34,16 +34,6 @@ term *new_variable(int v)
     return t;
 }
 
-void append_history(clause *c, int value)
-{
-    int_ptr **link = &c->history;
-    while (*link)
-        link = &(*link)->next;
-    int_ptr *p = new_int_ptr();
-    p->i = value;
-    *link = p;
-}
-
 // Replaces the subterm of one side at the path by variable 65.
 void replace_at_path(rel *side, const int *path, int depth)
 {

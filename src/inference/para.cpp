@@ -84,34 +84,20 @@ literal **append_literal(clause *p, literal **tail, const literal *l, term *a)
     return &n->next;
 }
 
-// History under construction, appended at the end.
-struct history_tail
-{
-    int_ptr **link;
-};
-
-void push(history_tail *h, int value)
-{
-    int_ptr *p = new_int_ptr();
-    p->i = value;
-    *h->link = p;
-    h->link = &p->next;
-}
-
 void push_into_position(history_tail *h, const para_positions *pos)
 {
-    push(h, POSITION_GROUP - pos->count);
+    history_push(h, POSITION_GROUP - pos->count);
     for (int i = 0; i < pos->count; i++)
-        push(h, pos->at(i));
+        history_push(h, pos->at(i));
 }
 
 void push_from_position(history_tail *h, const term *alpha)
 {
     int side = 0;
     const literal *fl = from_literal(alpha, &side);
-    push(h, POSITION_GROUP - 2);
-    push(h, real_literal_index(fl));
-    push(h, side);
+    history_push(h, POSITION_GROUP - 2);
+    history_push(h, real_literal_index(fl));
+    history_push(h, side);
 }
 
 // [para_into,into.positions,from.literal.side]: the into clause is the given one.
@@ -120,11 +106,11 @@ void para_into_history(clause *p, const literal *into_lit, const term *alpha,
 {
     int side = 0;
     history_tail h{&p->history};
-    push(&h, PARA_INTO_RULE);
-    push(&h, into_lit->clause->id);
+    history_push(&h, PARA_INTO_RULE);
+    history_push(&h, into_lit->clause->id);
     if (flag(DETAILED_HISTORY))
         push_into_position(&h, pos);
-    push(&h, from_literal(alpha, &side)->clause->id);
+    history_push(&h, from_literal(alpha, &side)->clause->id);
     if (flag(DETAILED_HISTORY))
         push_from_position(&h, alpha);
 }
@@ -135,11 +121,11 @@ void para_from_history(clause *p, const literal *into_lit, const term *alpha,
 {
     int side = 0;
     history_tail h{&p->history};
-    push(&h, PARA_FROM_RULE);
-    push(&h, from_literal(alpha, &side)->clause->id);
+    history_push(&h, PARA_FROM_RULE);
+    history_push(&h, from_literal(alpha, &side)->clause->id);
     if (flag(DETAILED_HISTORY))
         push_from_position(&h, alpha);
-    push(&h, into_lit->clause->id);
+    history_push(&h, into_lit->clause->id);
     if (flag(DETAILED_HISTORY))
         push_into_position(&h, pos);
 }

@@ -112,25 +112,11 @@ literal **append_instance(clause *r, literal **tail, const literal *l, context *
     return &n->next;
 }
 
-// History under construction, appended at the end.
-struct history_tail
-{
-    int_ptr **link;
-};
-
-void push(history_tail *h, int value)
-{
-    int_ptr *p = new_int_ptr();
-    p->i = value;
-    *h->link = p;
-    h->link = &p->next;
-}
-
 // A one-item position group.
 void push_position(history_tail *h, int value)
 {
-    push(h, POSITION_GROUP - 1);
-    push(h, value);
+    history_push(h, POSITION_GROUP - 1);
+    history_push(h, value);
 }
 
 // Literals of c other than skip, each instantiated in ctx, appended at *tail.
@@ -443,11 +429,11 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2)
     append_clause_instance(r, tail, l2->clause, l2, c2, &ans2);
 
     history_tail h{&r->history};
-    push(&h, BINARY_RES_RULE);
-    push(&h, l1->clause->id);
+    history_push(&h, BINARY_RES_RULE);
+    history_push(&h, l1->clause->id);
     if (flag(DETAILED_HISTORY))
         push_position(&h, real_literal_index(l1));
-    push(&h, l2->clause->id);
+    history_push(&h, l2->clause->id);
     if (flag(DETAILED_HISTORY))
         push_position(&h, real_literal_index(l2));
 
@@ -522,33 +508,33 @@ clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal
     int ur_target = flag(BUILD_PROOF_OBJECT) && rule == UR_RES_RULE;
     int placed = given_literal && flag(ORDER_HISTORY) && given_position != 0;
     history_tail h{&r->history};
-    push(&h, rule);
+    history_push(&h, rule);
     if (given_literal && !placed) {
-        push(&h, given_literal->clause->id);
+        history_push(&h, given_literal->clause->id);
         if (ur_target)
             push_position(&h, target_position);
     }
-    push(&h, nucleus->id);
+    history_push(&h, nucleus->id);
     if (ur_target && !(given_literal && !placed))
         push_position(&h, target_position);
     int k = 1;
     for (const clash_nd *n = first; n; n = n->next, k++) {
         if (placed && given_position == k) {
-            push(&h, given_literal->clause->id);
+            history_push(&h, given_literal->clause->id);
             if (proof_positions)
                 push_position(&h, literal_number(given_literal));
         }
         if (n->is_evaluable) {
-            push(&h, EVAL_RULE);
+            history_push(&h, EVAL_RULE);
             continue;
         }
         const literal *acc = literal_of(n->sat_atom);
-        push(&h, acc->clause->id);
+        history_push(&h, acc->clause->id);
         if (proof_positions)
             push_position(&h, literal_number(acc));
     }
     if (placed && given_position == k) {
-        push(&h, given_literal->clause->id);
+        history_push(&h, given_literal->clause->id);
         if (proof_positions)
             push_position(&h, literal_number(given_literal));
     }

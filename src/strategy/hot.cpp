@@ -28,7 +28,14 @@ fpa_table *hot_para_from_index = nullptr;
 
 namespace {
 
-fpa_table *saved_clash_pos, *saved_clash_neg, *saved_para_into, *saved_para_from;
+// The inference indexes, their hot counterparts and the inference indexes saved
+// while the hot ones are current, side by side.
+constexpr int INDEX_COUNT = 4;
+fpa_table **const inference_index[INDEX_COUNT] = {&clash_pos_index, &clash_neg_index,
+                                                  &para_into_index, &para_from_index};
+fpa_table **const hot_index[INDEX_COUNT] = {&hot_clash_pos_index, &hot_clash_neg_index,
+                                            &hot_para_into_index, &hot_para_from_index};
+fpa_table *saved_index[INDEX_COUNT];
 bool installed = false;
 
 // Links marked for paramodulation into the clause of hot-list inference, cleared
@@ -65,31 +72,23 @@ void hot_indexes_create()
 {
     if (hot_clash_pos_index)
         return;
-    saved_clash_pos = clash_pos_index;
-    saved_clash_neg = clash_neg_index;
-    saved_para_into = para_into_index;
-    saved_para_from = para_from_index;
-    hot_clash_pos_index = fpa_new_table();
-    hot_clash_neg_index = fpa_new_table();
-    hot_para_into_index = fpa_new_table();
-    hot_para_from_index = fpa_new_table();
+    for (int i = 0; i < INDEX_COUNT; i++)
+        saved_index[i] = *inference_index[i];
+    for (int i = 0; i < INDEX_COUNT; i++)
+        *hot_index[i] = fpa_new_table();
 }
 
 void hot_indexes_install()
 {
-    clash_pos_index = hot_clash_pos_index;
-    clash_neg_index = hot_clash_neg_index;
-    para_into_index = hot_para_into_index;
-    para_from_index = hot_para_from_index;
+    for (int i = 0; i < INDEX_COUNT; i++)
+        *inference_index[i] = *hot_index[i];
     installed = true;
 }
 
 void hot_indexes_restore()
 {
-    clash_pos_index = saved_clash_pos;
-    clash_neg_index = saved_clash_neg;
-    para_into_index = saved_para_into;
-    para_from_index = saved_para_from;
+    for (int i = 0; i < INDEX_COUNT; i++)
+        *inference_index[i] = saved_index[i];
     installed = false;
 }
 

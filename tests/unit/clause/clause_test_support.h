@@ -2,8 +2,12 @@
 // term builders, saving and restoring options and global lists, pool balances.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "base/options.h"
@@ -13,6 +17,7 @@
 #include "core/pool.h"
 #include "core/term.h"
 #include "unit/core/core_terms.h"
+#include "unit/language/language_test_support.h"
 
 namespace tarlo::clause_test {
 
@@ -71,6 +76,36 @@ inline lit_spec pos_eq(term *l, term *r)
 inline lit_spec neg_eq(term *l, term *r)
 {
     return {0, app("=", {l, r}), NEG_EQUALITY};
+}
+
+// A fresh clause whose literals are read from the atom texts, "-" in front for a
+// negative one (plain atoms, each referring to its literal); free it with
+// free_unintegrated_clause.
+inline clause *clause_of_atoms(const std::vector<std::string> &lits)
+{
+    clause *c = get_clause();
+    literal **tail = &c->literals;
+    for (const std::string &text : lits) {
+        bool negative = text[0] == '-';
+        std::string copy = (negative ? text.substr(1) : text) + ".";
+        std::FILE *in = fmemopen(copy.data(), copy.size(), "r");
+        language_test::output_capture err;
+        int rc = 0;
+        term *atom = read_term(in, &rc, err.fp);
+        std::fclose(in);
+        EXPECT_TRUE(atom) << text << ": " << err.text();
+        assign_var_numbers(atom);
+        atom->var_num = PLAIN_ATOM;
+        literal *l = get_literal();
+        l->clause = c;
+        l->atom = atom;
+        l->sign = negative ? 0 : 1;
+        atom->contained_in = l;
+        *tail = l;
+        tail = &l->next;
+    }
+    set_literal_counts(c);
+    return c;
 }
 
 // The i-th literal (from 0) of c.

@@ -182,6 +182,13 @@ std::map<words, std::vector<term *>> dump(const fpa_table *table, int *max_bucke
 
 // What the table must hold for these stored terms: every path of each, with the
 // terms in decreasing path_index_id.
+// Highest path_index_id first: the order of every list of the index.
+void sort_newest_first(std::vector<term *> &v)
+{
+    std::sort(v.begin(), v.end(),
+              [](term *a, term *b) { return a->path_index_id > b->path_index_id; });
+}
+
 std::map<words, std::vector<term *>> expected_table(const std::vector<term *> &stored, int depth)
 {
     std::map<words, std::vector<term *>> m;
@@ -189,8 +196,7 @@ std::map<words, std::vector<term *>> expected_table(const std::vector<term *> &s
         for (const words &w : paths_of(t, depth))
             m[w].push_back(t);
     for (auto &[w, v] : m)
-        std::sort(v.begin(), v.end(),
-                  [](term *a, term *b) { return a->path_index_id > b->path_index_id; });
+        sort_newest_first(v);
     return m;
 }
 
@@ -398,6 +404,18 @@ class FpaTest : public ::testing::Test
         for (term *t : v)
             s += (s.empty() ? "" : " ") + term_text(t);
         return s;
+    }
+
+    // The stored terms that qualify for q by the path rules, newest first: what a
+    // retrieval must give.
+    std::vector<term *> scan(const term *q, int kind) const
+    {
+        std::vector<term *> v;
+        for (term *s : stored)
+            if (may_qualify(q, s, depth, kind))
+                v.push_back(s);
+        sort_newest_first(v);
+        return v;
     }
 
     fpa_table *table = nullptr;
@@ -837,12 +855,7 @@ TEST_F(FpaTest, RandomRetrievalsMatchThePlainScan)
                     if (q->kind == VARIABLE && kind != QUERY_GENERALIZATIONS)
                         continue;
                     std::vector<term *> got = query(q, kind, depth, table);
-                    std::vector<term *> want;
-                    for (term *s : stored)
-                        if (may_qualify(q, s, depth, kind))
-                            want.push_back(s);
-                    std::sort(want.begin(), want.end(),
-                              [](term *a, term *b) { return a->path_index_id > b->path_index_id; });
+                    std::vector<term *> want = scan(q, kind);
                     EXPECT_EQ(got, want) << term_text(q) << " " << kind_name(kind);
                     std::set<term *> got_set(got.begin(), got.end());
                     for (term *s : stored) {
@@ -862,8 +875,7 @@ TEST_F(FpaTest, RandomRetrievalsMatchThePlainScan)
             }
         }
         std::vector<term *> all = stored;
-        std::sort(all.begin(), all.end(),
-                  [](term *a, term *b) { return a->path_index_id > b->path_index_id; });
+        sort_newest_first(all);
         EXPECT_EQ(run(fpa_query_all(table)), all);
         while (!stored.empty())
             unstore(stored.back());
@@ -930,12 +942,7 @@ TEST_F(FpaTest, LanedListsMatchThePlainScan)
                     if (q->kind == VARIABLE && kind != QUERY_GENERALIZATIONS)
                         continue;
                     std::vector<term *> got = query(q, kind, depth, table);
-                    std::vector<term *> want;
-                    for (term *s : stored)
-                        if (may_qualify(q, s, depth, kind))
-                            want.push_back(s);
-                    std::sort(want.begin(), want.end(),
-                              [](term *x, term *y) { return x->path_index_id > y->path_index_id; });
+                    std::vector<term *> want = scan(q, kind);
                     EXPECT_EQ(got, want) << term_text(q) << " " << kind_name(kind);
                     answers.push_back(got);
                     // The estimate bounds the candidates.

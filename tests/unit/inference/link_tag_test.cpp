@@ -6,55 +6,17 @@
 #include <vector>
 
 #include "clause/clause.h"
+#include "clause/integrate.h"
 #include "core/pool.h"
 #include "language/term_print.h"
+#include "unit/clause/clause_test_support.h"
 #include "unit/language/language_test_support.h"
 
 namespace tarlo {
 namespace {
 
+using clause_test::clause_of_atoms;
 using language_test::output_capture;
-
-// A fresh clause whose literals are given as atoms, "-" in front for a negative one.
-clause *make_clause(const std::vector<std::string> &lits)
-{
-    clause *c = get_clause();
-    literal **tail = &c->literals;
-    for (const std::string &text : lits) {
-        bool negative = text[0] == '-';
-        std::string copy = (negative ? text.substr(1) : text) + ".";
-        std::FILE *in = fmemopen(copy.data(), copy.size(), "r");
-        output_capture err;
-        int rc = 0;
-        term *atom = read_term(in, &rc, err.fp);
-        std::fclose(in);
-        EXPECT_TRUE(atom) << text << ": " << err.text();
-        assign_var_numbers(atom);
-        atom->var_num = PLAIN_ATOM;
-        literal *l = get_literal();
-        l->clause = c;
-        l->atom = atom;
-        l->sign = negative ? 0 : 1;
-        atom->contained_in = l;
-        *tail = l;
-        tail = &l->next;
-    }
-    set_literal_counts(c);
-    return c;
-}
-
-void free_made_clause(clause *c)
-{
-    literal *l = c->literals;
-    while (l) {
-        literal *next = l->next;
-        l->atom->contained_in = nullptr;
-        zap_term(l->atom);
-        free_literal(l);
-        l = next;
-    }
-    free_clause(c);
-}
 
 std::string atom_text(const term *t)
 {
@@ -153,7 +115,7 @@ TEST_F(LinkTag, RolesTargetsAndErrors)
         Flags[LINKED_TARGET_ALL].val = tc.target_all;
         std::vector<std::string> lits = {tc.tag};
         lits.insert(lits.end(), body.begin(), body.end());
-        clause *c = make_clause(lits);
+        clause *c = clause_of_atoms(lits);
         long literal_frees = pool_usage[POOL_LITERAL].frees;
         long terms_in_use = pool_usage[POOL_TERM].gets - pool_usage[POOL_TERM].frees;
         bool removed = tc.result.size() == body.size();
@@ -173,19 +135,19 @@ TEST_F(LinkTag, RolesTargetsAndErrors)
         if (removed) {
             EXPECT_LT(pool_usage[POOL_TERM].gets - pool_usage[POOL_TERM].frees, terms_in_use);
         }
-        free_made_clause(c);
+        free_unintegrated_clause(c);
     }
 }
 
 TEST_F(LinkTag, TagAloneAndEmptyClause)
 {
     output_capture out;
-    clause *c = make_clause({"$NUCLEUS([1])"});
+    clause *c = clause_of_atoms({"$NUCLEUS([1])"});
     EXPECT_EQ(process_link_tag(c, out.fp), 1);
     EXPECT_EQ(c->linked_role, NUCLEUS);
     EXPECT_FALSE(c->literals);
     EXPECT_EQ(out.text(), "ERROR, list member has bad literal number: 1\n");
-    free_made_clause(c);
+    free_unintegrated_clause(c);
 
     clause *empty = get_clause();
     EXPECT_EQ(process_link_tag(empty, out.fp), 0);

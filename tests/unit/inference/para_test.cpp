@@ -26,6 +26,7 @@
 #include "unify/unify.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
+#include "unit/inference/rule_test_support.h"
 
 namespace tarlo {
 namespace {
@@ -34,27 +35,9 @@ using clause_io_test::init_clause_io;
 using clause_io_test::parse_clause;
 using clause_io_test::printed;
 using clause_io_test::set_history;
-using clause_test::live_objects;
-using clause_test::saved_state;
 using clause_test::set_flag;
-
-struct caught
-{
-    clause *c;
-    bool clock_running;
-};
-std::vector<caught> *catcher = nullptr;
-int watched_clock = PARA_INTO_TIME;
-
-void catch_paramodulant(clause *c)
-{
-    catcher->push_back({c, clocks[watched_clock].start_sec != -1});
-}
-
-int always_hot()
-{
-    return 1;
-}
+using rule_test::always_hot;
+using rule_test::caught;
 
 // "{1}", "{2}", ... in text become the ids of the clauses, in order.
 std::string fill(std::string text, const std::vector<const clause *> &cs)
@@ -73,102 +56,16 @@ std::vector<std::string> sorted(std::vector<std::string> v)
     return v;
 }
 
-class ParaTest : public testing::Test
+class ParaTest : public rule_test::rule_fixture
 {
   protected:
-    saved_state state;
-    std::vector<clause *> in_usable;
-    std::vector<caught> out;
-    fpa_table *saved[4] = {};
-    void (*saved_sink)(clause *) = nullptr;
-    int (*saved_hot)() = nullptr;
-    std::vector<long> live_before;
-
+    ParaTest() : rule_fixture(PARA_INTO_TIME) {}
     void SetUp() override
     {
-        option_defaults();
-        init_clause_io();
+        rule_fixture::SetUp();
         set_flag(PARA_INTO, 1);
         set_flag(PARA_FROM, 1);
         set_flag(DETAILED_HISTORY, 1);
-        saved[0] = clash_pos_index;
-        saved[1] = clash_neg_index;
-        saved[2] = para_into_index;
-        saved[3] = para_from_index;
-        clash_pos_index = fpa_new_table();
-        clash_neg_index = fpa_new_table();
-        para_into_index = fpa_new_table();
-        para_from_index = fpa_new_table();
-        saved_sink = resolvent_sink;
-        saved_hot = hot_inference_test;
-        resolvent_sink = catch_paramodulant;
-        hot_inference_test = nullptr;
-        catcher = &out;
-        watched_clock = PARA_INTO_TIME;
-    }
-
-    void TearDown() override
-    {
-        drop_conclusions();
-        clear_usable();
-        for (fpa_table *t : {clash_pos_index, clash_neg_index, para_into_index, para_from_index})
-            EXPECT_EQ(fpa_check_table(t, stderr), 0);
-        clash_pos_index = saved[0];
-        clash_neg_index = saved[1];
-        para_into_index = saved[2];
-        para_from_index = saved[3];
-        resolvent_sink = saved_sink;
-        hot_inference_test = saved_hot;
-        catcher = nullptr;
-    }
-
-    // Unindexed with the options they were indexed under.
-    void clear_usable()
-    {
-        for (clause *c : in_usable) {
-            unindex_clash_literals(c);
-            remove_clause(c);
-            cl_del_int(c);
-        }
-        in_usable.clear();
-    }
-
-    // A clause of usable, integrated and indexed for the rules, as the loop leaves
-    // every given clause before the rules run.
-    clause *usable_clause(const std::string &text)
-    {
-        clause *c = parse_clause(text);
-        cl_integrate(c);
-        index_clash_literals(c);
-        append_clause(usable, c);
-        in_usable.push_back(c);
-        return c;
-    }
-
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> v;
-        for (const caught &k : out) {
-            number_variables(k.c);
-            v.push_back(printed(k.c));
-        }
-        return v;
-    }
-
-    void drop_conclusions()
-    {
-        for (const caught &k : out)
-            free_unintegrated_clause(k.c);
-        out.clear();
-    }
-
-    void snapshot() { live_before = live_objects(); }
-    void expect_pools_balanced()
-    {
-        drop_conclusions();
-        std::vector<long> now = live_objects();
-        for (int i = 0; i < POOL_TYPE_COUNT; i++)
-            EXPECT_EQ(now[i], live_before[i]) << "pool " << i;
     }
 
     // Every path mark is down again after a rule.

@@ -27,6 +27,7 @@
 #include "unify/unify.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
+#include "unit/inference/rule_test_support.h"
 
 namespace tarlo {
 namespace {
@@ -35,152 +36,23 @@ using clause_io_test::init_clause_io;
 using clause_io_test::parse_clause;
 using clause_io_test::printed;
 using clause_io_test::set_history;
-using clause_test::live_objects;
-using clause_test::saved_state;
 using clause_test::set_flag;
+using rule_test::always_hot;
+using rule_test::id;
+using rule_test::test_eval;
 
-// What the sink received, and whether the rule's clock was stopped meanwhile.
-struct caught
-{
-    clause *c;
-    bool clock_running;
-};
-std::vector<caught> *catcher = nullptr;
-int watched_clock = BINARY_TIME;
-
-void catch_resolvent(clause *c)
-{
-    catcher->push_back({c, clocks[watched_clock].start_sec != -1});
-}
-
-int always_hot()
-{
-    return 1;
-}
-
-// A stand-in for demodulation in the evaluable-literal tests: $LT(m, n) on integer
-// constants becomes $T or $F; anything else stays as it is.
-term *test_eval(term *t)
-{
-    if (t->kind != COMPLEX || std::string(symbol_name(t->sym_num)) != "$LT")
-        return t;
-    term *a = t->first_arg->arg;
-    term *b = t->first_arg->next_arg->arg;
-    if (a->kind != NAME || b->kind != NAME)
-        return t;
-    int less = std::atoi(symbol_name(a->sym_num)) < std::atoi(symbol_name(b->sym_num));
-    term *r = new_term();
-    r->kind = NAME;
-    r->sym_num = static_cast<unsigned short>(find_or_add_symbol(less ? "$T" : "$F", 0));
-    zap_term(t);
-    return r;
-}
-
-class ResolveTest : public testing::Test
+class ResolveTest : public rule_test::rule_fixture
 {
   protected:
-    saved_state state;
-    std::vector<clause *> in_usable;
-    std::vector<caught> out;
-    fpa_table *saved_pos = nullptr;
-    fpa_table *saved_neg = nullptr;
-    void (*saved_sink)(clause *) = nullptr;
-    int (*saved_hot)() = nullptr;
-    term *(*saved_eval)(term *) = nullptr;
-    int saved_seen = 0;
-    std::vector<long> live_before;
-
+    ResolveTest() : rule_fixture(BINARY_TIME) {}
     void SetUp() override
     {
-        init_clause_io();
+        rule_fixture::SetUp();
         // Both are on by default; the tests that need them set them.
         set_flag(DETAILED_HISTORY, 0);
         set_flag(ORDER_HYPER, 0);
-        saved_pos = clash_pos_index;
-        saved_neg = clash_neg_index;
-        clash_pos_index = fpa_new_table();
-        clash_neg_index = fpa_new_table();
-        saved_sink = resolvent_sink;
-        saved_hot = hot_inference_test;
-        saved_eval = imd_condition_normal_form;
-        saved_seen = evaluable_symbols_seen;
-        resolvent_sink = catch_resolvent;
-        hot_inference_test = nullptr;
-        catcher = &out;
-    }
-
-    void TearDown() override
-    {
-        drop_conclusions();
-        clear_usable();
-        EXPECT_EQ(fpa_check_table(clash_pos_index, stderr), 0);
-        EXPECT_EQ(fpa_check_table(clash_neg_index, stderr), 0);
-        clash_pos_index = saved_pos;
-        clash_neg_index = saved_neg;
-        resolvent_sink = saved_sink;
-        hot_inference_test = saved_hot;
-        imd_condition_normal_form = saved_eval;
-        evaluable_symbols_seen = saved_seen;
-        catcher = nullptr;
-    }
-
-    void clear_usable()
-    {
-        for (clause *c : in_usable) {
-            unindex_clash_literals(c);
-            remove_clause(c);
-            cl_del_int(c);
-        }
-        in_usable.clear();
-    }
-
-    // A clause of usable, integrated and in the clash indexes, as the loop leaves
-    // every given clause before the rules run.
-    clause *usable_clause(const std::string &text)
-    {
-        clause *c = parse_clause(text);
-        cl_integrate(c);
-        index_clash_literals(c);
-        append_clause(usable, c);
-        in_usable.push_back(c);
-        return c;
-    }
-
-    // The conclusions, variables renumbered as the pipeline does first, printed.
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> v;
-        for (const caught &k : out) {
-            number_variables(k.c);
-            v.push_back(printed(k.c));
-        }
-        return v;
-    }
-
-    void drop_conclusions()
-    {
-        for (const caught &k : out)
-            free_unintegrated_clause(k.c);
-        out.clear();
-    }
-
-    // Objects in use now, to compare after a rule ran.
-    void snapshot() { live_before = live_objects(); }
-    // After the conclusions are gone, every pooled object the rule took is back
-    // (contexts, trail entries, clash nodes, retrieval trees, rest lists, instances).
-    void expect_pools_balanced()
-    {
-        drop_conclusions();
-        std::vector<long> now = live_objects();
-        for (int i = 0; i < POOL_TYPE_COUNT; i++)
-            EXPECT_EQ(now[i], live_before[i]) << "pool " << i;
     }
 };
-
-std::string id(const clause *c)
-{
-    return std::to_string(c->id);
-}
 
 // ---------------------------------------------------------------- binary
 

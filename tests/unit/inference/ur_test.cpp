@@ -23,148 +23,23 @@
 #include "inference/resolve.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
+#include "unit/inference/rule_test_support.h"
 
 namespace tarlo {
 namespace {
 
 using clause_io_test::parse_clause;
 using clause_io_test::printed;
-using clause_test::live_objects;
-using clause_test::saved_state;
 using clause_test::set_flag;
+using rule_test::always_hot;
+using rule_test::id;
+using rule_test::test_eval;
 
-struct caught
-{
-    clause *c;
-    bool clock_running; // "ur_res time" while the sink had the clause
-};
-std::vector<caught> *catcher = nullptr;
-
-void catch_resolvent(clause *c)
-{
-    catcher->push_back({c, clocks[UR_TIME].start_sec != -1});
-}
-
-int always_hot()
-{
-    return 1;
-}
-
-// $LT(m, n) on integer constants becomes $T or $F, as demodulation would make it.
-term *test_eval(term *t)
-{
-    if (t->kind != COMPLEX || std::string(symbol_name(t->sym_num)) != "$LT")
-        return t;
-    term *a = t->first_arg->arg;
-    term *b = t->first_arg->next_arg->arg;
-    if (a->kind != NAME || b->kind != NAME)
-        return t;
-    int less = std::atoi(symbol_name(a->sym_num)) < std::atoi(symbol_name(b->sym_num));
-    term *r = new_term();
-    r->kind = NAME;
-    r->sym_num = static_cast<unsigned short>(find_or_add_symbol(less ? "$T" : "$F", 0));
-    zap_term(t);
-    return r;
-}
-
-class UrTest : public testing::Test
+class UrTest : public rule_test::rule_fixture
 {
   protected:
-    saved_state state;
-    std::vector<clause *> in_usable;
-    std::vector<caught> out;
-    fpa_table *saved_pos = nullptr;
-    fpa_table *saved_neg = nullptr;
-    void (*saved_sink)(clause *) = nullptr;
-    int (*saved_hot)() = nullptr;
-    term *(*saved_eval)(term *) = nullptr;
-    std::vector<long> live_before;
-
-    void SetUp() override
-    {
-        option_defaults();
-        clause_io_test::init_clause_io();
-        saved_pos = clash_pos_index;
-        saved_neg = clash_neg_index;
-        clash_pos_index = fpa_new_table();
-        clash_neg_index = fpa_new_table();
-        saved_sink = resolvent_sink;
-        saved_hot = hot_inference_test;
-        saved_eval = imd_condition_normal_form;
-        resolvent_sink = catch_resolvent;
-        hot_inference_test = nullptr;
-        catcher = &out;
-    }
-
-    void TearDown() override
-    {
-        drop_conclusions();
-        clear_usable();
-        EXPECT_EQ(fpa_check_table(clash_pos_index, stderr), 0);
-        EXPECT_EQ(fpa_check_table(clash_neg_index, stderr), 0);
-        clash_pos_index = saved_pos;
-        clash_neg_index = saved_neg;
-        resolvent_sink = saved_sink;
-        hot_inference_test = saved_hot;
-        imd_condition_normal_form = saved_eval;
-        catcher = nullptr;
-    }
-
-    void clear_usable()
-    {
-        for (clause *c : in_usable) {
-            unindex_clash_literals(c);
-            remove_clause(c);
-            cl_del_int(c);
-        }
-        in_usable.clear();
-    }
-
-    // A clause of usable, integrated and clash-indexed, as every given clause is
-    // when the rules run.
-    clause *usable_clause(const std::string &text)
-    {
-        clause *c = parse_clause(text);
-        cl_integrate(c);
-        index_clash_literals(c);
-        append_clause(usable, c);
-        in_usable.push_back(c);
-        return c;
-    }
-
-    // The conclusions, renumbered as the pipeline does first, printed.
-    std::vector<std::string> texts()
-    {
-        std::vector<std::string> v;
-        for (const caught &k : out) {
-            number_variables(k.c);
-            v.push_back(printed(k.c));
-        }
-        return v;
-    }
-
-    void drop_conclusions()
-    {
-        for (const caught &k : out)
-            free_unintegrated_clause(k.c);
-        out.clear();
-    }
-
-    void snapshot() { live_before = live_objects(); }
-    // Contexts, trail entries, clash nodes, retrievals and rest lists all went back.
-    void expect_pools_balanced()
-    {
-        drop_conclusions();
-        std::vector<long> now = live_objects();
-        for (int i = 0; i < POOL_TYPE_COUNT; i++)
-            EXPECT_EQ(now[i], live_before[i]) << "pool " << i;
-    }
+    UrTest() : rule_fixture(UR_TIME) {}
 };
-
-std::string id(const clause *c)
-{
-    return std::to_string(c->id);
-}
 
 TEST_F(UrTest, UnitGivenWithTwoLiteralNucleusNeedsNoNodes)
 {

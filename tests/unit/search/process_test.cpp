@@ -25,6 +25,7 @@
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"
+#include "unit/index/index_test_support.h"
 
 namespace tarlo {
 namespace {
@@ -78,16 +79,7 @@ class PipelineTest : public ::testing::Test
         clause_io_test::init_clause_io();
         init_discrimination_trees();
         flush_deferred_frees();
-        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
-                                &clash_neg_index, &para_into_index, &para_from_index};
-        for (int i = 0; i < 6; i++) {
-            old_tables_[i] = *tables[i];
-            *tables[i] = fpa_new_table();
-        }
-        old_pos_tree_ = pos_is_tree;
-        old_neg_tree_ = neg_is_tree;
-        pos_is_tree = get_is_tree();
-        neg_is_tree = get_is_tree();
+        indexes_.install(index_test::literal_and_rule_indexes(), true);
         // Stay in the run after a proof; the tests that want the stop ask for it.
         Parms[MAX_PROOFS].val = -1;
         Flags[PRINT_KEPT].val = 0;
@@ -103,12 +95,6 @@ class PipelineTest : public ::testing::Test
                 cl_del_int(c);
             }
         flush_deferred_frees();
-        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
-                                &clash_neg_index, &para_into_index, &para_from_index};
-        for (int i = 0; i < 6; i++)
-            *tables[i] = old_tables_[i];
-        pos_is_tree = old_pos_tree_;
-        neg_is_tree = old_neg_tree_;
         std::copy(subsumers_before_.begin(), subsumers_before_.end(), subsumer_counts);
         weight_limit_next_check = 0;
     }
@@ -133,8 +119,7 @@ class PipelineTest : public ::testing::Test
     long subsumer_delta(int slot) const { return subsumer_counts[slot] - subsumers_before_[slot]; }
 
   private:
-    fpa_table *old_tables_[6];
-    is_tree *old_pos_tree_, *old_neg_tree_;
+    index_test::fresh_indexes indexes_; // after saved: put back before it
     std::vector<long> subsumers_before_;
 };
 

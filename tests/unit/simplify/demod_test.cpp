@@ -32,6 +32,7 @@
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"
+#include "unit/index/index_test_support.h"
 
 namespace tarlo {
 namespace {
@@ -115,17 +116,9 @@ class DemodTest : public ::testing::Test
         demod_tree = get_imd_tree();
         imd_condition_normal_form = condition_normal_form;
         demod_limit_notice_given = 0;
-        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
-                                &clash_neg_index, &para_into_index, &para_from_index,
-                                &back_demod_index};
-        for (int i = 0; i < 7; i++) {
-            old_tables_[i] = *tables[i];
-            *tables[i] = fpa_new_table();
-        }
-        old_pos_tree_ = pos_is_tree;
-        old_neg_tree_ = neg_is_tree;
-        pos_is_tree = get_is_tree();
-        neg_is_tree = get_is_tree();
+        std::vector<fpa_table **> tables = index_test::literal_and_rule_indexes();
+        tables.push_back(&back_demod_index);
+        indexes_.install(tables, true);
         Parms[MAX_PROOFS].val = -1;
         Flags[PRINT_KEPT].val = 0;
         Flags[PRINT_PROOFS].val = 0;
@@ -142,13 +135,6 @@ class DemodTest : public ::testing::Test
         flush_deferred_frees();
         free_tree(demod_tree);
         demod_tree = old_tree_;
-        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
-                                &clash_neg_index, &para_into_index, &para_from_index,
-                                &back_demod_index};
-        for (int i = 0; i < 7; i++)
-            *tables[i] = old_tables_[i];
-        pos_is_tree = old_pos_tree_;
-        neg_is_tree = old_neg_tree_;
         EXPECT_EQ(in_use(POOL_TERM), terms_before_) << "terms left over";
     }
 
@@ -186,8 +172,7 @@ class DemodTest : public ::testing::Test
 
   private:
     imd_tree *old_tree_;
-    fpa_table *old_tables_[7];
-    is_tree *old_pos_tree_, *old_neg_tree_;
+    index_test::fresh_indexes indexes_; // after saved: put back before it
     long terms_before_;
 };
 

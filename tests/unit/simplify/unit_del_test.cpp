@@ -28,6 +28,7 @@
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"
+#include "unit/index/index_test_support.h"
 
 namespace tarlo {
 namespace {
@@ -104,16 +105,7 @@ class UnitDelTest : public ::testing::Test
         flush_deferred_frees();
         saved_seen_ = evaluable_symbols_seen;
         evaluable_symbols_seen = 0;
-        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
-                                &clash_neg_index, &para_into_index, &para_from_index};
-        for (int i = 0; i < 6; i++) {
-            old_tables_[i] = *tables[i];
-            *tables[i] = fpa_new_table();
-        }
-        old_pos_tree_ = pos_is_tree;
-        old_neg_tree_ = neg_is_tree;
-        pos_is_tree = get_is_tree();
-        neg_is_tree = get_is_tree();
+        indexes_.install(index_test::literal_and_rule_indexes(), true);
     }
 
     ~UnitDelTest() override
@@ -133,12 +125,6 @@ class UnitDelTest : public ::testing::Test
         EXPECT_EQ(is_tree_check(neg_is_tree, stderr), 0);
         free_is_tree(pos_is_tree);
         free_is_tree(neg_is_tree);
-        fpa_table **tables[] = {&pos_lit_index,   &neg_lit_index,   &clash_pos_index,
-                                &clash_neg_index, &para_into_index, &para_from_index};
-        for (int i = 0; i < 6; i++)
-            *tables[i] = old_tables_[i];
-        pos_is_tree = old_pos_tree_;
-        neg_is_tree = old_neg_tree_;
         evaluable_symbols_seen = saved_seen_;
     }
 
@@ -167,8 +153,7 @@ class UnitDelTest : public ::testing::Test
     }
 
   private:
-    fpa_table *old_tables_[6];
-    is_tree *old_pos_tree_, *old_neg_tree_;
+    index_test::fresh_indexes indexes_; // after saved: put back before it
     int saved_seen_;
 };
 

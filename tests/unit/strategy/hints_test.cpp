@@ -7,8 +7,10 @@
 
 #include "base/options.h"
 #include "clause/clause.h"
+#include "clause/integrate.h"
 #include "clause/lists.h"
 #include "strategy/attributes.h"
+#include "unit/clause/clause_test_support.h"
 #include "unit/language/language_test_support.h"
 
 namespace tarlo {
@@ -19,49 +21,9 @@ using language_test::output_capture;
 // A hint clause with the given id and literals ("-" in front for a negative one).
 clause *make_hint(int id, const std::vector<std::string> &lits)
 {
-    clause *c = get_clause();
+    clause *c = clause_test::clause_of_atoms(lits);
     c->id = id;
-    literal **tail = &c->literals;
-    for (const std::string &text : lits) {
-        bool negative = text[0] == '-';
-        std::string copy = (negative ? text.substr(1) : text) + ".";
-        std::FILE *in = fmemopen(copy.data(), copy.size(), "r");
-        output_capture err;
-        int rc = 0;
-        term *atom = read_term(in, &rc, err.fp);
-        std::fclose(in);
-        EXPECT_TRUE(atom) << text << ": " << err.text();
-        assign_var_numbers(atom);
-        atom->var_num = PLAIN_ATOM;
-        literal *l = get_literal();
-        l->clause = c;
-        l->atom = atom;
-        l->sign = negative ? 0 : 1;
-        atom->contained_in = l;
-        *tail = l;
-        tail = &l->next;
-    }
-    set_literal_counts(c);
     return c;
-}
-
-void free_hint(clause *c)
-{
-    literal *l = c->literals;
-    while (l) {
-        literal *next = l->next;
-        l->atom->contained_in = nullptr;
-        zap_term(l->atom);
-        free_literal(l);
-        l = next;
-    }
-    cl_attribute *a = c->attributes;
-    while (a) {
-        cl_attribute *next = a->next;
-        free_cl_attribute(a);
-        a = next;
-    }
-    free_clause(c);
 }
 
 cl_attribute *int_attribute(int slot, int value, cl_attribute *next = nullptr)
@@ -148,7 +110,7 @@ TEST_F(Hints, ListShowsWeightsOfTheKindsUsedAndAttributes)
     print_hint(one.fp, weighted);
     EXPECT_EQ(one.text(), "4 [ fsub_wt=0 equiv_wt=5] r   # label(foo)   # bsub_hint_add_wt(-5).\n");
     for (clause *c : {plain, weighted, all, bsub_only})
-        free_hint(c);
+        free_unintegrated_clause(c);
 }
 
 TEST_F(Hints, RecordsAreFoundInAnyOrder)
@@ -177,7 +139,7 @@ TEST_F(Hints, RecordsAreFoundInAnyOrder)
     // Records are reused after clearing, fresh.
     EXPECT_EQ(attach_hint_weights(h[3])->fsub_wt, NO_HINT_WEIGHT);
     for (clause *c : h)
-        free_hint(c);
+        free_unintegrated_clause(c);
 }
 
 // The hints list of a test: its own clauses in the global list, freed at the end.
@@ -200,7 +162,7 @@ class HintUse : public Hints
         free_list(hints);
         hints = saved_hints;
         for (clause *c : owned)
-            free_hint(c);
+            free_unintegrated_clause(c);
         option_defaults();
         Hints::TearDown();
     }
