@@ -11,7 +11,7 @@ wall time are recorded. With --prover eprover the same is done with
 `eprover --auto -s --cpu-limit=S`; with --prover tarlo,eprover both run in the same
 pool, interleaved problem by problem, so the load of the machine hits both alike (one
 output file each). --unproved-in FILE runs only the problems that FILE (an earlier
-output) does not prove. With more than one prover, a table of proofs by form and
+output) ran and did not prove. With more than one prover, a table of proofs by form and
 domain side by side ends the report. Rows already in the output file are kept, so an
 interrupted run goes on where it stopped. Prints proofs by domain and by form, and
 every unsound answer: a proof of a Satisfiable or CounterSatisfiable problem, or a
@@ -72,8 +72,8 @@ def main():
     rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(root, "MANIFEST.tsv"))][1:]
     rows = [r for r in rows if r[7] == "ok"]
     if args.unproved_in:
-        proved = {c[0] for c in load(args.unproved_in).values() if c[3] in PROOF}
-        rows = [r for r in rows if r[0] not in proved]
+        earlier = load(args.unproved_in)
+        rows = [r for r in rows if r[0] in earlier and earlier[r[0]][3] not in PROOF]
     done, outs = {}, {}
     for prover in provers:
         if args.out and len(provers) == 1:
@@ -112,6 +112,8 @@ def side_by_side(rows, provers, done):
     """Proofs of each prover by form and by domain, as a markdown table."""
     counts = collections.defaultdict(lambda: collections.Counter())
     for r in rows:
+        if any(r[0] not in done[p] for p in provers):
+            continue  # not run by all of them yet
         domain = r[0].split("/")[0]
         for key in ("all", r[1], domain):
             counts[key]["problems"] += 1
