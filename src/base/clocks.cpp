@@ -51,7 +51,7 @@ namespace {
 [[maybe_unused]] const bool clocks_idle_at_load = (clock_reset_all(), true);
 } // namespace
 
-void clock_start(int i)
+void clock_start(clock_index i)
 {
     clock_rec &c = clocks[i];
     if (running(c)) {
@@ -62,7 +62,7 @@ void clock_start(int i)
     clock_now(c.start_sec, c.start_usec);
 }
 
-void clock_stop(int i)
+void clock_stop(clock_index i)
 {
     clock_rec &c = clocks[i];
     if (!running(c)) {

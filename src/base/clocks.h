@@ -60,10 +60,38 @@ extern std::int64_t start_wall_seconds;
 
 void clock_reset(int i);
 void clock_reset_all();
-void clock_start(int i);
-void clock_stop(int i);
+void clock_start(clock_index i);
+void clock_stop(clock_index i);
 // Accumulated milliseconds, including the running stretch.
 std::int64_t clock_value_ms(int i);
+
+// Runs clock i for the guard's lifetime: started on construction, stopped on every
+// way out of the scope.
+class clock_guard
+{
+  public:
+    explicit clock_guard(clock_index i) : i_(i) { clock_start(i_); }
+    ~clock_guard() { clock_stop(i_); }
+    clock_guard(const clock_guard &) = delete;
+    clock_guard &operator=(const clock_guard &) = delete;
+
+  private:
+    clock_index i_;
+};
+
+// Holds the running clock i for the guard's lifetime, while work timed by clocks of
+// its own runs: stopped on construction, started again on every way out.
+class clock_pause
+{
+  public:
+    explicit clock_pause(clock_index i) : i_(i) { clock_stop(i_); }
+    ~clock_pause() { clock_start(i_); }
+    clock_pause(const clock_pause &) = delete;
+    clock_pause &operator=(const clock_pause &) = delete;
+
+  private:
+    clock_index i_;
+};
 
 // User and system CPU time of the process in milliseconds.
 std::int64_t user_cpu_ms();

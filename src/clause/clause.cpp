@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 #include "base/limits.h"
@@ -30,7 +31,7 @@ namespace {
 typed_pool<clause, POOL_CLAUSE> clause_pool;
 typed_pool<literal, POOL_LITERAL> literal_pool;
 
-// Printed words of the rule codes -1 .. -22.
+// Printed words of the rule codes, from FIRST_RULE_CODE down.
 const char *const history_names[] = {
     "binary",      "hyper",     "neg_hyper", "ur",       "para_into",
     "para_from",   "linked_ur", "gL",        "factor",   "new_demod",
@@ -38,6 +39,8 @@ const char *const history_names[] = {
     "factor_simp", "copy",      "flip",      "clausify", "back_unit_del",
     "split",       "split_neg",
 };
+static_assert(std::size(history_names) == FIRST_RULE_CODE - LAST_RULE_CODE + 1,
+              "one printed word per rule code");
 
 // The last id given out.
 int clause_id_count = 0;
@@ -262,8 +265,8 @@ int next_parent_id(const int_ptr **hp, history_walk_state *state)
     while (h) {
         int v = h->i;
         h = h->next;
-        if (v < -999) {
-            for (int n = -(v + 1000); n > 0 && h; n--)
+        if (is_position_group(v)) {
+            for (int n = position_group_items(v); n > 0 && h; n--)
                 h = h->next;
             continue;
         }
@@ -305,8 +308,8 @@ void free_literal(literal *l)
 
 const char *history_code_name(int code)
 {
-    if (code <= -1 && code >= -22)
-        return history_names[-code - 1];
+    if (code <= FIRST_RULE_CODE && code >= LAST_RULE_CODE)
+        return history_names[FIRST_RULE_CODE - code];
     return nullptr;
 }
 
@@ -433,10 +436,10 @@ clause_ptr *clause_tab_bucket(int b)
 
 // --- Literal classification ---
 
-int is_equality_symbol(int sym_num)
+bool is_equality_symbol(int sym_num)
 {
     if (symbol_arity(sym_num) != 2)
-        return 0;
+        return false;
     const char *name = symbol_name(sym_num);
     if (flag(TPTP_EQ))
         return str_equal(name, "equal");
@@ -452,7 +455,7 @@ void classify_literal(literal *l)
         return;
     int sym = atom->sym_num;
     const char *name = symbol_name(sym);
-    int type = PLAIN_ATOM;
+    literal_type type = PLAIN_ATOM;
     if (str_is_prefix("$ANS", name) || str_is_prefix("$Ans", name) || str_is_prefix("$ans", name)) {
         type = ANSWER_LIT;
     } else if (is_equality_symbol(sym)) {
@@ -465,25 +468,25 @@ void classify_literal(literal *l)
         if (second && second->kind != VARIABLE && is_equality_symbol(second->sym_num))
             type = COND_DEMOD;
     }
-    atom->var_num = static_cast<unsigned short>(type);
+    set_atom_type(atom, type);
 }
 
-int is_answer(const literal *l)
+bool is_answer(const literal *l)
 {
-    return l->atom->var_num == ANSWER_LIT;
+    return atom_type(l->atom) == ANSWER_LIT;
 }
 
-int is_pos_eq(const literal *l)
+bool is_pos_eq(const literal *l)
 {
-    return l->atom->var_num == POS_EQUALITY;
+    return atom_type(l->atom) == POS_EQUALITY;
 }
 
-int is_neg_eq(const literal *l)
+bool is_neg_eq(const literal *l)
 {
-    return l->atom->var_num == NEG_EQUALITY;
+    return atom_type(l->atom) == NEG_EQUALITY;
 }
 
-int is_eq_literal(const literal *l)
+bool is_eq_literal(const literal *l)
 {
     return is_pos_eq(l) || is_neg_eq(l);
 }
@@ -591,12 +594,12 @@ unsigned sub_mask_of(const literal *l)
     return l->sub_mask ? l->sub_mask : symbol_mask(l->clause, true);
 }
 
-int has_equality(const clause *c)
+bool has_equality(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next)
         if (is_eq_literal(l))
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 literal *real_literal_at(const clause *c, int n)
@@ -616,57 +619,57 @@ int real_literal_index(const literal *l)
     return n;
 }
 
-int is_propositional(const clause *c)
+bool is_propositional(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next)
         if (l->atom->kind != NAME)
-            return 0;
-    return 1;
+            return false;
+    return true;
 }
 
-int is_symmetry_clause(const clause *c)
+bool is_symmetry_clause(const clause *c)
 {
     if (real_literal_total(c) != 2)
-        return 0;
+        return false;
     const literal *l1 = c->literals;
     const literal *l2 = l1->next;
     if (!l2 || l1->sign == l2->sign || !is_eq_literal(l1))
-        return 0;
+        return false;
     const term *a1 = l1->atom;
     const term *a2 = l2->atom;
     if (a1->sym_num != a2->sym_num || term_arity(a1) != 2 || term_arity(a2) != 2)
-        return 0;
+        return false;
     return terms_identical(term_arg(a1, 0), term_arg(a2, 1)) &&
            terms_identical(term_arg(a1, 1), term_arg(a2, 0));
 }
 
-int is_xx_resolvable(const clause *c)
+bool is_xx_resolvable(const clause *c)
 {
     if (is_unit(c))
-        return 0;
+        return false;
     for (const literal *l = c->literals; l; l = l->next) {
         if (l->sign || !is_neg_eq(l) || term_arity(l->atom) != 2)
             continue;
         const term *a = term_arg(l->atom, 0);
         const term *b = term_arg(l->atom, 1);
         if (a->kind == VARIABLE && !term_occurs_in(a, b))
-            return 1;
+            return true;
         if (b->kind == VARIABLE && !term_occurs_in(b, a))
-            return 1;
+            return true;
     }
-    return 0;
+    return false;
 }
 
 // --- Variables ---
 
-int number_variables(clause *c)
+bool number_variables(clause *c)
 {
     var_renumbering r;
     r.count = 0;
     for (literal *l = c->literals; l; l = l->next)
         if (!renumber_term(l->atom, &r))
-            return 0;
-    return 1;
+            return false;
+    return true;
 }
 
 int count_distinct_variables(const clause *c)
@@ -698,7 +701,7 @@ clause *duplicate_clause(const clause *c)
         n->is_target = l->is_target;
         n->atom = term_copy(l->atom);
         drop_names(n->atom);
-        n->atom->var_num = l->atom->var_num;
+        set_atom_type(n->atom, atom_type(l->atom));
         n->atom->contained_in = n;
         *link = n;
         link = &n->next;
@@ -707,13 +710,13 @@ clause *duplicate_clause(const clause *c)
     return d;
 }
 
-int same_clause(const clause *a, const clause *b)
+bool same_clause(const clause *a, const clause *b)
 {
     const literal *la = a->literals;
     const literal *lb = b->literals;
     for (; la && lb; la = la->next, lb = lb->next)
         if (la->sign != lb->sign || !terms_identical(la->atom, lb->atom))
-            return 0;
+            return false;
     return !la && !lb;
 }
 
@@ -744,18 +747,18 @@ void merge_duplicate_literals(clause *c)
     set_literal_counts(c);
 }
 
-int has_complementary_pair(const clause *c)
+bool has_complementary_pair(const clause *c)
 {
     for (const literal *a = c->literals; a; a = a->next)
         for (const literal *b = a->next; b; b = b->next)
             if (a->sign != b->sign && terms_identical(a->atom, b->atom))
-                return 1;
-    return 0;
+                return true;
+    return false;
 }
 
 // --- Ordering of literals ---
 
-int literal_order(const literal *a, const literal *b)
+order_result literal_order(const literal *a, const literal *b)
 {
     if (a->sign != b->sign)
         return a->sign ? GREATER : LESS;
@@ -786,7 +789,7 @@ void sort_literal_list(clause *c)
     c->literals = sorted;
 }
 
-int ordered_sub_clause(const clause *a, const clause *b)
+bool ordered_sub_clause(const clause *a, const clause *b)
 {
     const literal *la = a->literals;
     const literal *lb = b->literals;
@@ -800,7 +803,7 @@ int ordered_sub_clause(const clause *a, const clause *b)
             lb = lb->next;
             break;
         case LESS:
-            return 0;
+            return false;
         default:
             abnormal_end("ordered_sub_clause: not total.");
         }
@@ -825,7 +828,7 @@ clause *find_ordered_subsumer(const clause *c)
 
 // --- Subsumption ---
 
-int clause_subsumes(const clause *a, const clause *b)
+bool clause_subsumes(const clause *a, const clause *b)
 {
     // The search state lives on the call stack, one small frame per literal of a,
     // so no table bounds the number of literals.

@@ -4,26 +4,43 @@
 #pragma once
 
 #include "core/forward.h"
+#include "core/term.h"
+#include "unify/order.h"
 
 namespace tarlo {
 
-// Literal types, held in the atom's var_num.
-constexpr int PLAIN_ATOM = 1;
-constexpr int POS_EQUALITY = 2;
-constexpr int NEG_EQUALITY = 3;
-constexpr int ANSWER_LIT = 4;
-constexpr int LEX_DEP_DEMOD = 5;
-constexpr int EVALUABLE_ATOM = 6;
-constexpr int COND_DEMOD = 7;
+// Literal types. An atom has no variable number of its own, so its var_num holds its
+// type (0: not an atom); atom_type and set_atom_type are the typed way to it.
+enum literal_type : unsigned short {
+    PLAIN_ATOM = 1,
+    POS_EQUALITY = 2,
+    NEG_EQUALITY = 3,
+    ANSWER_LIT = 4,
+    LEX_DEP_DEMOD = 5,
+    EVALUABLE_ATOM = 6,
+    COND_DEMOD = 7
+};
+
+inline literal_type atom_type(const term *atom)
+{
+    return static_cast<literal_type>(atom->var_num);
+}
+inline void set_atom_type(term *atom, literal_type type)
+{
+    atom->var_num = type;
+}
 
 // Roles of a clause for linked UR resolution.
-constexpr int NOT_SPECIFIED = 0;
-constexpr int NUCLEUS = 1;
-constexpr int LINK = 2;
-constexpr int BOTH = 3;
-constexpr int SATELLITE = 4;
+enum linked_role_kind : signed char {
+    NOT_SPECIFIED = 0,
+    NUCLEUS = 1,
+    LINK = 2,
+    BOTH = 3,
+    SATELLITE = 4
+};
 
-// History rule codes; a value below -999 opens a position group of -(code + 1000) items.
+// History rule codes; a value at or below POSITION_GROUP opens a position group (see
+// position_group below).
 enum history_code {
     BINARY_RES_RULE = -1,
     HYPER_RES_RULE = -2,
@@ -50,6 +67,25 @@ enum history_code {
     POSITION_GROUP = -1000
 };
 
+// The rule codes run from FIRST_RULE_CODE down to LAST_RULE_CODE.
+constexpr int FIRST_RULE_CODE = BINARY_RES_RULE;
+constexpr int LAST_RULE_CODE = SPLIT_NEG_RULE;
+
+// The history value that opens a position group of n items.
+constexpr int position_group(int n)
+{
+    return POSITION_GROUP - n;
+}
+// Whether history value v opens a position group, and of how many items.
+constexpr bool is_position_group(int v)
+{
+    return v <= POSITION_GROUP;
+}
+constexpr int position_group_items(int v)
+{
+    return POSITION_GROUP - v;
+}
+
 // Bit of clause::marks: move the clause back to usable after post-processing.
 constexpr unsigned char MOVE_TO_USABLE_MARK = 1;
 
@@ -72,7 +108,7 @@ struct clause
     unsigned short pos_lits;
     unsigned short neg_lits;
     unsigned char ans_lits;
-    signed char linked_role; // NOT_SPECIFIED .. SATELLITE
+    linked_role_kind linked_role;
     unsigned char marks;
     signed char heat; // hot-list heat level, 0 for ordinary clauses
 };
@@ -93,6 +129,11 @@ struct literal
     unsigned char first_real;
     unsigned int sub_mask;
 };
+
+inline literal_type lit_type(const literal *l)
+{
+    return atom_type(l->atom);
+}
 
 // Records.
 // A clause from the pool, all zero (id 0, in no list).
@@ -169,13 +210,13 @@ inline bool mask_within(unsigned s, unsigned t)
 
 // Literal classification.
 // Binary symbol named "equal" (tptp_eq), or EQ/Eq/eq... or "=" (otherwise).
-int is_equality_symbol(int sym_num);
-// Stores l's literal type in its atom's var_num.
+bool is_equality_symbol(int sym_num);
+// Works out l's literal type and stores it in its atom.
 void classify_literal(literal *l);
-int is_answer(const literal *l);
-int is_pos_eq(const literal *l);
-int is_neg_eq(const literal *l);
-int is_eq_literal(const literal *l);
+bool is_answer(const literal *l);
+bool is_pos_eq(const literal *l);
+bool is_neg_eq(const literal *l);
+bool is_eq_literal(const literal *l);
 
 // Counts and shapes; a real literal is one that is not an answer literal. All but
 // the walks by position are constant time from the counts in the record.
@@ -216,35 +257,35 @@ inline int answer_literal_total(const clause *c)
 {
     return literal_counts_of(c).ans;
 }
-inline int is_unit(const clause *c)
+inline bool is_unit(const clause *c)
 {
     return real_literal_total(c) == 1;
 }
-inline int is_horn(const clause *c)
+inline bool is_horn(const clause *c)
 {
     return literal_counts_of(c).pos < 2;
 }
-inline int is_positive(const clause *c)
+inline bool is_positive(const clause *c)
 {
     return literal_counts_of(c).neg == 0;
 }
-inline int is_negative(const clause *c)
+inline bool is_negative(const clause *c)
 {
     return literal_counts_of(c).pos == 0;
 }
-int has_equality(const clause *c);
+bool has_equality(const clause *c);
 // The n-th real literal (from 1), or null.
 literal *real_literal_at(const clause *c, int n);
 // 1 + the number of real literals before l in its clause.
 int real_literal_index(const literal *l);
-int is_propositional(const clause *c);
-int is_symmetry_clause(const clause *c);
-int is_xx_resolvable(const clause *c);
+bool is_propositional(const clause *c);
+bool is_symmetry_clause(const clause *c);
+bool is_xx_resolvable(const clause *c);
 
 // Variables.
 // Renumbers the variables 0, 1, ... by first occurrence; 0 on a 65th distinct one
 // (those met before stay renumbered).
-int number_variables(clause *c);
+bool number_variables(clause *c);
 // Distinct variables, counting at most 64.
 int count_distinct_variables(const clause *c);
 // Clears the input print names of the variables.
@@ -253,25 +294,25 @@ void drop_variable_names(clause *c);
 // Copying and comparing.
 // A fresh unnumbered copy with the same literals, linked role and target marks.
 clause *duplicate_clause(const clause *c);
-int same_clause(const clause *a, const clause *b);
+bool same_clause(const clause *a, const clause *b);
 // Deletes every literal equal (sign and atom) to an earlier one, keeping the order.
 void merge_duplicate_literals(clause *c);
 // 1 when two literals of opposite signs have identical atoms.
-int has_complementary_pair(const clause *c);
+bool has_complementary_pair(const clause *c);
 
 // Ordering of literals.
 // LESS, GREATER, SAME or INCOMPARABLE: sign, then answer, then the atoms.
-int literal_order(const literal *a, const literal *b);
+order_result literal_order(const literal *a, const literal *b);
 // Insertion sort of c's literals by literal_order.
 void sort_literal_list(clause *c);
 // 1 when a's literals occur in b, in order, each SAME as its match.
-int ordered_sub_clause(const clause *a, const clause *b);
+bool ordered_sub_clause(const clause *a, const clause *b);
 // The first clause of usable, then sos, that is an ordered_sub_clause of c, or null.
 clause *find_ordered_subsumer(const clause *c);
 
 // Subsumption: 1 when one substitution of a's variables maps every real literal of
 // a onto some literal of b with the same sign. No bindings remain afterwards.
-int clause_subsumes(const clause *a, const clause *b);
+bool clause_subsumes(const clause *a, const clause *b);
 
 // Weights and measures.
 // Sum of the atoms' weights under the index plus neg_weight per negative real literal.

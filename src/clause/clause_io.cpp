@@ -263,7 +263,7 @@ int is_sequent_side(const term *t, const char *name)
 clause *read_sequent_clause(std::FILE *fp, int *ok, std::FILE *fp_out)
 {
     // The input buffer; only one item is read at a time.
-    static char buf[MAX_BUF + 1];
+    char *buf = item_buffer();
     *ok = read_buf(fp, buf, fp_out);
     if (!*ok || buf[0] == '\0')
         return nullptr;
@@ -385,8 +385,8 @@ void print_history(std::FILE *fp, const int_ptr *h)
     bool first = true;
     while (h) {
         int v = h->i;
-        if (v < -999) {
-            int n = -(v + 1000);
+        if (is_position_group(v)) {
+            int n = position_group_items(v);
             h = h->next;
             for (int k = 0; k < n && h; k++, h = h->next)
                 std::fprintf(fp, ".%d", h->i);

@@ -21,16 +21,11 @@ namespace tarlo {
 
 namespace {
 
-int lit_type(const literal *l)
-{
-    return l->atom->var_num;
-}
-
 // Atoms whose two top arguments stay out of the store.
 bool equality_shaped(const term *atom)
 {
-    return atom->var_num == POS_EQUALITY || atom->var_num == LEX_DEP_DEMOD ||
-           atom->var_num == COND_DEMOD;
+    return atom_type(atom) == POS_EQUALITY || atom_type(atom) == LEX_DEP_DEMOD ||
+           atom_type(atom) == COND_DEMOD;
 }
 
 bool is_eq_type(const literal *l)

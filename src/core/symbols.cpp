@@ -242,14 +242,14 @@ int symbols_left()
     return left - left / 256;
 }
 
-int symbol_known(const char *name, int arity)
+bool symbol_known(const char *name, int arity)
 {
     char key[sizeof(sym_ent::name)];
     copy_name(key, name);
     for (sym_ent *p = name_index[name_hash(key)]; p; p = p->hash_next)
         if (p->arity == arity && std::strcmp(p->name, key) == 0)
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 sym_ent *name_chain(const char *name)
@@ -257,14 +257,14 @@ sym_ent *name_chain(const char *name)
     return name_index[name_hash(name)];
 }
 
-int symbol_name_used(const char *name)
+bool symbol_name_used(const char *name)
 {
     char key[sizeof(sym_ent::name)];
     copy_name(key, name);
     for (sym_ent *p = name_index[name_hash(key)]; p; p = p->hash_next)
         if (std::strcmp(p->name, key) == 0)
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 void mark_as_skolem(int n)
@@ -278,7 +278,7 @@ void mark_as_skolem(int n)
     p->skolem = 1;
 }
 
-int is_skolem(int n)
+bool is_skolem(int n)
 {
     sym_ent *p = symbol_entry(n);
     if (!p) {

@@ -52,7 +52,7 @@ int find_or_add_symbol(const char *name, int arity);
 // Symbol numbers new_sym_num can still give out.
 int symbols_left();
 // 1 if (name, arity) is in the table.
-int symbol_known(const char *name, int arity);
+bool symbol_known(const char *name, int arity);
 // Name of symbol n, or "" when there is none.
 const char *symbol_name(int n);
 // Arity of symbol n, or -1 when there is none.
@@ -62,10 +62,10 @@ sym_ent *symbol_entry(int n);
 // eval_code of symbol n, or -1 when there is none.
 int symbol_eval_code(int n);
 // 1 if some symbol of any arity has this name.
-int symbol_name_used(const char *name);
+bool symbol_name_used(const char *name);
 // Set / read the Skolem mark; abnormal end for a number without an entry.
 void mark_as_skolem(int n);
-int is_skolem(int n);
+bool is_skolem(int n);
 // One line per symbol, buckets 0..49, each front to back.
 void print_symbols(std::FILE *fp);
 // Every entry back to its pool; the table is empty afterwards.

@@ -142,33 +142,33 @@ term *term_copy(const term *t)
     return c;
 }
 
-int terms_identical(const term *t1, const term *t2)
+bool terms_identical(const term *t1, const term *t2)
 {
     if (t1->kind != t2->kind)
-        return 0;
+        return false;
     if (t1->kind == VARIABLE)
         return t1->var_num == t2->var_num;
     if (t1->sym_num != t2->sym_num)
-        return 0;
+        return false;
     if (t1->kind == NAME)
-        return 1;
+        return true;
     const rel *r1 = t1->first_arg;
     const rel *r2 = t2->first_arg;
     for (; r1 && r2; r1 = r1->next_arg, r2 = r2->next_arg)
         if (!terms_identical(r1->arg, r2->arg))
-            return 0;
+            return false;
     return !r1 && !r2;
 }
 
-int term_occurs_in(const term *s, const term *t)
+bool term_occurs_in(const term *s, const term *t)
 {
     if (terms_identical(s, t))
-        return 1;
+        return true;
     if (t->kind == COMPLEX)
         for (const rel *r = t->first_arg; r; r = r->next_arg)
             if (term_occurs_in(s, r->arg))
-                return 1;
-    return 0;
+                return true;
+    return false;
 }
 
 int count_occurrences(const term *s, const term *t)
@@ -183,15 +183,15 @@ int count_occurrences(const term *s, const term *t)
     return n;
 }
 
-int symbol_occurs_in(int sym_num, const term *t)
+bool symbol_occurs_in(int sym_num, const term *t)
 {
     if (t->sym_num == sym_num)
-        return 1;
+        return true;
     if (t->kind == COMPLEX)
         for (const rel *r = t->first_arg; r; r = r->next_arg)
             if (symbol_occurs_in(sym_num, r->arg))
-                return 1;
-    return 0;
+                return true;
+    return false;
 }
 
 int max_var_num(const term *t)
@@ -208,18 +208,18 @@ int max_var_num(const term *t)
     return m;
 }
 
-int is_ground(const term *t)
+bool is_ground(const term *t)
 {
     if (t->kind == VARIABLE)
-        return 0;
+        return false;
     if (t->kind == COMPLEX)
         for (const rel *r = t->first_arg; r; r = r->next_arg)
             if (!is_ground(r->arg))
-                return 0;
-    return 1;
+                return false;
+    return true;
 }
 
-int is_variable_name(const char *s)
+bool is_variable_name(const char *s)
 {
     char c = s[0];
     if (flag(PROLOG_STYLE_VARIABLES))
@@ -234,37 +234,37 @@ int assign_var_numbers(term *t)
     return assign_vars(t, &tab);
 }
 
-int term_has_symbol(const term *t, const char *name, int arity)
+bool term_has_symbol(const term *t, const char *name, int arity)
 {
     if (t->kind == VARIABLE)
-        return 0;
+        return false;
     return symbol_arity(t->sym_num) == arity && str_equal(symbol_name(t->sym_num), name);
 }
 
-int term_is_atom(const term *t)
+bool term_is_atom(const term *t)
 {
     return t->kind != VARIABLE && t->var_num != 0;
 }
 
-int is_proper_list(const term *t)
+bool is_proper_list(const term *t)
 {
     while (t->kind == COMPLEX && t->sym_num == cons_sym_num)
         t = t->first_arg->next_arg->arg;
     return t->kind == NAME && t->sym_num == nil_sym_num;
 }
 
-int has_nested_skolem(const term *t)
+bool has_nested_skolem(const term *t)
 {
     if (t->kind != COMPLEX)
-        return 0;
+        return false;
     if (is_skolem(t->sym_num))
         for (const rel *r = t->first_arg; r; r = r->next_arg)
             if (symbol_occurs_in(t->sym_num, r->arg))
-                return 1;
+                return true;
     for (const rel *r = t->first_arg; r; r = r->next_arg)
         if (has_nested_skolem(r->arg))
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 int term_arity(const term *t)

@@ -6,10 +6,8 @@
 
 namespace tarlo {
 
-// Term kinds.
-constexpr unsigned char NAME = 1;
-constexpr unsigned char VARIABLE = 2;
-constexpr unsigned char COMPLEX = 3;
+// Term kinds (0 in a node not yet made into a term).
+enum term_kind : unsigned char { NAME = 1, VARIABLE = 2, COMPLEX = 3 };
 
 // Term flag bits.
 constexpr unsigned char SCRATCH_BIT = 1;
@@ -26,7 +24,7 @@ struct term
     int path_index_id;
     unsigned short sym_num;
     unsigned short var_num; // variable number; for an atom, its kind
-    unsigned char kind;
+    term_kind kind;
     unsigned char flags;
     // Atoms under subsumption: one bit per symbol (symbol_mask), 0 when not known.
     unsigned sub_mask;
@@ -70,23 +68,23 @@ void free_term_list(term_ptr *p);
 
 // Copying and comparison.
 term *term_copy(const term *t);
-int terms_identical(const term *t1, const term *t2);
-int term_occurs_in(const term *s, const term *t);
+bool terms_identical(const term *t1, const term *t2);
+bool term_occurs_in(const term *s, const term *t);
 int count_occurrences(const term *s, const term *t);
-int symbol_occurs_in(int sym_num, const term *t);
+bool symbol_occurs_in(int sym_num, const term *t);
 
 // Variables.
 int max_var_num(const term *t);
-int is_ground(const term *t);
-int is_variable_name(const char *s);
+bool is_ground(const term *t);
+bool is_variable_name(const char *s);
 // Turns variable-like NAME nodes into numbered VARIABLEs; 0 past 64 names.
 int assign_var_numbers(term *t);
 
 // Other tests.
-int term_has_symbol(const term *t, const char *name, int arity);
-int term_is_atom(const term *t);
-int is_proper_list(const term *t);
-int has_nested_skolem(const term *t);
+bool term_has_symbol(const term *t, const char *name, int arity);
+bool term_is_atom(const term *t);
+bool is_proper_list(const term *t);
+bool has_nested_skolem(const term *t);
 
 // Number of arguments of a term (0 unless COMPLEX).
 int term_arity(const term *t);

@@ -800,32 +800,32 @@ formula *cnf(formula *f)
     return transform_alone(f, cnf_node);
 }
 
-int entails(const formula *a, const formula *b)
+bool entails(const formula *a, const formula *b)
 {
     limit_tick();
     if (a->type == OR) {
         for (const formula *c = a->first_child; c; c = c->next)
             if (!entails(c, b))
-                return 0;
-        return 1;
+                return false;
+        return true;
     }
     if (b->type == AND) {
         for (const formula *c = b->first_child; c; c = c->next)
             if (!entails(a, c))
-                return 0;
-        return 1;
+                return false;
+        return true;
     }
     if (a->type == AND) {
         for (const formula *c = a->first_child; c; c = c->next)
             if (entails(c, b))
-                return 1;
-        return 0;
+                return true;
+        return false;
     }
     if (b->type == OR) {
         for (const formula *c = b->first_child; c; c = c->next)
             if (entails(a, c))
-                return 1;
-        return 0;
+                return true;
+        return false;
     }
     return formulas_identical(a, b);
 }

@@ -61,7 +61,7 @@ clause *disj_to_clause(formula *f);
 
 // Helpers.
 // Whether a entails b by the propositional shape of the two formulas.
-int entails(const formula *a, const formula *b);
+bool entails(const formula *a, const formula *b);
 // A new Skolem symbol for n arguments ($cN for none, else $fN/n), marked as Skolem.
 int new_skolem_symbol(int n);
 // The symbol (arity 0, created) of the next variable name not used by any symbol.

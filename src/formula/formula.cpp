@@ -399,19 +399,19 @@ void flatten(formula *f)
     }
 }
 
-int formulas_identical(const formula *f, const formula *g)
+bool formulas_identical(const formula *f, const formula *g)
 {
     if (f->type != g->type)
-        return 0;
+        return false;
     if (f->type == ATOM)
         return terms_identical(f->atom, g->atom);
     if (f->type == QUANT && (f->quant_type != g->quant_type || !terms_identical(f->atom, g->atom)))
-        return 0;
+        return false;
     const formula *a = f->first_child;
     const formula *b = g->first_child;
     for (; a && b; a = a->next, b = b->next)
         if (!formulas_identical(a, b))
-            return 0;
+            return false;
     return !a && !b;
 }
 

@@ -108,6 +108,6 @@ formula *negate_formula(formula *f);
 // children, at any depth; the absorbed nodes are freed. Other nodes are left alone.
 void flatten(formula *f);
 // 1 if f and g have the same shape with identical atoms and variables.
-int formulas_identical(const formula *f, const formula *g);
+bool formulas_identical(const formula *f, const formula *g);
 
 } // namespace tarlo

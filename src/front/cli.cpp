@@ -27,6 +27,7 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
+#include "language/reader.h"
 #include "proof/proof.h"
 #include "search/commands.h"
 #include "search/loop.h"
@@ -169,8 +170,12 @@ void read_item_group(const std::vector<int> &items, bool formulas, list *g, cons
     if (items.empty())
         return;
     std::string text = std::string(formulas ? "formula_list(" : "list(") + name + ").\n";
-    for (int i : items)
-        text += tptp.items[static_cast<std::size_t>(i)].text + "\n";
+    for (int i : items) {
+        const std::string &item = tptp.items[static_cast<std::size_t>(i)].text;
+        // A formula of any size is read whole.
+        raise_item_limit(static_cast<int>(std::min<std::size_t>(item.size(), INT_MAX / 2)));
+        text += item + "\n";
+    }
     text += "end_of_list.\n";
     clause *before = g->last;
     long errors = input_error_count;
@@ -374,15 +379,16 @@ void run_body(void *p)
     create_clause_lists();
     exit_hook = front_exit_hook;
 
-    clock_start(INPUT_TIME);
-    if (tptp_mode) {
-        read_tptp_items(r);
-    } else {
-        if (r.strategy_commands)
-            read_commands_from_text(r.strategy_commands);
-        read_input_commands(classic_input, stdout);
+    {
+        clock_guard timing(INPUT_TIME);
+        if (tptp_mode) {
+            read_tptp_items(r);
+        } else {
+            if (r.strategy_commands)
+                read_commands_from_text(r.strategy_commands);
+            read_input_commands(classic_input, stdout);
+        }
     }
-    clock_stop(INPUT_TIME);
     if (r.after_input)
         r.after_input();
     apply_command_line(r);

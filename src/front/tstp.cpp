@@ -54,7 +54,7 @@ const char *rule_name(const int_ptr *h)
 {
     int first = 0, later = 0;
     for (; h; h = h->next) {
-        if (h->i >= 0 || h->i <= POSITION_GROUP)
+        if (h->i >= 0 || is_position_group(h->i))
             continue;
         if (!first)
             first = h->i;

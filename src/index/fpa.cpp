@@ -546,7 +546,7 @@ int clamp_depth(int depth)
 
 // ---- retrieval trees
 
-fpa_tree *new_node(int kind, fpa_tree *left, fpa_tree *right)
+fpa_tree *new_node(fpa_node_kind kind, fpa_tree *left, fpa_tree *right)
 {
     fpa_tree *n = get_fpa_tree();
     n->kind = kind;
@@ -577,7 +577,7 @@ bool all_args_variables(const term *t)
 
 // The tree of the query subterm t, reached by the len path bytes already in path.
 // Recursion is bounded by the depth.
-fpa_tree *build_tree_local(const term *t, int kind, int *path, int len, int depth,
+fpa_tree *build_tree_local(const term *t, query_kind kind, int *path, int len, int depth,
                            const fpa_table *table)
 {
     if (t->kind == VARIABLE) {
@@ -673,7 +673,7 @@ void fpa_remove_term(term *t, int depth, fpa_table *table)
     walk_paths(&w, t, 0, clamp_depth(depth));
 }
 
-fpa_tree *fpa_build_query(term *t, int kind, int depth, fpa_table *table)
+fpa_tree *fpa_build_query(term *t, query_kind kind, int depth, fpa_table *table)
 {
     int path[FPA_PATH_WORDS] = {};
     return build_tree_local(t, kind, path, 0, clamp_depth(depth), table);

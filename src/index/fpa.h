@@ -14,14 +14,14 @@ constexpr int MAX_FPA_DEPTH = 100;  // deepest path looked at (range of fpa_lite
 constexpr int FPA_PATH_WORDS = 110; // working path buffer of one operation, in 32-bit words
 
 // Kinds of retrieval tree nodes.
-constexpr int INTERSECT_NODE = 1;
-constexpr int UNION_NODE = 2;
-constexpr int LEAF_NODE = 3;
+enum fpa_node_kind : int { INTERSECT_NODE = 1, UNION_NODE = 2, LEAF_NODE = 3 };
 
 // Retrieval kinds.
-constexpr int QUERY_UNIFY = 1;           // stored terms that may unify with the query
-constexpr int QUERY_INSTANCES = 2;       // stored terms that may be instances of the query
-constexpr int QUERY_GENERALIZATIONS = 3; // stored terms that may match onto the query
+enum query_kind : int {
+    QUERY_UNIFY = 1,          // stored terms that may unify with the query
+    QUERY_INSTANCES = 2,      // stored terms that may be instances of the query
+    QUERY_GENERALIZATIONS = 3 // stored terms that may match onto the query
+};
 
 // One index: buckets of path entries, each bucket in ascending path order.
 struct fpa_table
@@ -48,7 +48,7 @@ struct fpa_tree
         fpa_head *head;  // leaves: the entry whose list is read
     };
     term *right_term;
-    int kind; // INTERSECT_NODE, UNION_NODE or LEAF_NODE
+    fpa_node_kind kind;
 };
 
 // Globals
@@ -73,7 +73,7 @@ void fpa_remove_term(term *t, int depth, fpa_table *table);
 
 // The retrieval tree of the candidates of kind for t, or null when there are none.
 // Abnormal end for a variable t unless kind is QUERY_GENERALIZATIONS.
-fpa_tree *fpa_build_query(term *t, int kind, int depth, fpa_table *table);
+fpa_tree *fpa_build_query(term *t, query_kind kind, int depth, fpa_table *table);
 // A tree that yields every term of the table once; null for an empty table.
 fpa_tree *fpa_query_all(fpa_table *table);
 // The next candidate with path_index_id <= bound (bound 0: any), in decreasing

@@ -37,7 +37,7 @@ constexpr long long MAX_VAR_NUM = 65535;
 // conditional demodulator.
 term *equality_of(term *atom)
 {
-    term *eq = atom->var_num == COND_DEMOD ? term_arg(atom, 1) : atom;
+    term *eq = atom_type(atom) == COND_DEMOD ? term_arg(atom, 1) : atom;
     TARLO_CHECK(eq && term_arity(eq) == 2, "imd_tree, demodulator atom is not an equality.");
     return eq;
 }
@@ -56,7 +56,7 @@ term *rhs_of(term *eq)
 term *demodulator_atom(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next)
-        if (l->atom->var_num != ANSWER_LIT)
+        if (atom_type(l->atom) != ANSWER_LIT)
             return l->atom;
     abnormal_end("imd_tree, demodulator without a literal.");
 }
@@ -281,7 +281,7 @@ void zap_term_special(term *t)
 term *demodulator_applies(term *atom, term *t, context *c)
 {
     term *eq = equality_of(atom);
-    if (atom->var_num == COND_DEMOD) {
+    if (atom_type(atom) == COND_DEMOD) {
         int cond_vars = 0;
         term *cond = instantiate_shared(atom->first_arg->arg, c, &cond_vars);
         if (imd_condition_normal_form)
@@ -293,7 +293,7 @@ term *demodulator_applies(term *atom, term *t, context *c)
     }
     int new_vars = 0;
     term *r = instantiate_shared(rhs_of(eq), c, &new_vars);
-    if (atom->var_num == LEX_DEP_DEMOD) {
+    if (atom_type(atom) == LEX_DEP_DEMOD) {
         bool smaller = flag(LRPO) ? lrpo_greater(t, r) : term_order(r, t) == LESS;
         if (!smaller) {
             zap_term_special(r);

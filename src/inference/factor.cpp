@@ -28,7 +28,7 @@ clause *build_factor(const clause *c, const literal *dropped, context *ctx)
         n->clause = f;
         n->sign = l->sign;
         n->atom = apply(l->atom, ctx);
-        n->atom->var_num = l->atom->var_num;
+        set_atom_type(n->atom, atom_type(l->atom));
         n->atom->flags = static_cast<unsigned char>(l->atom->flags & ORIENTED_EQ_BIT);
         n->atom->contained_in = n;
         *tail = n;
@@ -86,11 +86,9 @@ void factor_clause(clause *c, list *lst)
         }
         stats[GENERATED_COUNT]++;
         stats[FACTORS_GENERATED]++;
-        clock_stop(FACTOR_TIME);
-        clock_stop(POST_PROC_TIME);
+        clock_pause outside_factor(FACTOR_TIME);
+        clock_pause outside_post_proc(POST_PROC_TIME);
         pre_process(f, 0, lst);
-        clock_start(POST_PROC_TIME);
-        clock_start(FACTOR_TIME);
     }
 }
 

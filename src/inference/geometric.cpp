@@ -57,7 +57,7 @@ void generate(const geo_walk *w, int depth, context *ctx)
     l->clause = c;
     l->sign = gl->sign;
     l->atom = apply(gl->atom, ctx);
-    l->atom->var_num = gl->atom->var_num;
+    set_atom_type(l->atom, atom_type(gl->atom));
     l->atom->contained_in = l;
     c->literals = l;
     set_literal_counts(c);
@@ -163,12 +163,12 @@ void demodulated_copy(clause *c, list *l)
     pre_process(copy, 0, l);
 }
 
-int has_geometric_history(const clause *c)
+bool has_geometric_history(const clause *c)
 {
     for (const int_ptr *h = c->history; h; h = h->next)
         if (h->i == GL_RULE || h->i == GL_ID_RULE)
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 } // namespace tarlo

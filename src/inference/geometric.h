@@ -23,6 +23,6 @@ int geometric_rewrite(clause *c);
 // pre_process(copy, 0, l).
 void demodulated_copy(clause *c, list *l);
 // Whether c's history has a gL or gL-id step.
-int has_geometric_history(const clause *c);
+bool has_geometric_history(const clause *c);
 
 } // namespace tarlo

@@ -26,11 +26,11 @@ namespace {
 
 typed_pool<link_node, POOL_LINK_NODE> link_node_pool;
 
-// Role named by a tag predicate, or 0 when the atom is no link tag.
-int tag_role(const term *atom)
+// Role named by a tag predicate, or NOT_SPECIFIED when the atom is no link tag.
+linked_role_kind tag_role(const term *atom)
 {
     if (atom->kind == VARIABLE)
-        return 0;
+        return NOT_SPECIFIED;
     const char *name = symbol_name(atom->sym_num);
     if (str_equal(name, "$NUCLEUS"))
         return NUCLEUS;
@@ -38,7 +38,7 @@ int tag_role(const term *atom)
         return LINK;
     if (str_equal(name, "$BOTH"))
         return BOTH;
-    return str_equal(name, "$SATELLITE") ? SATELLITE : 0;
+    return str_equal(name, "$SATELLITE") ? SATELLITE : NOT_SPECIFIED;
 }
 
 } // namespace
@@ -52,12 +52,12 @@ int process_link_tag(clause *c, std::FILE *fp)
     for (literal *l = tag; l; l = l->next)
         l->is_target = static_cast<unsigned char>(target_all);
     term *atom = tag->atom;
-    int role = tag_role(atom);
-    if (!role) {
+    linked_role_kind role = tag_role(atom);
+    if (role == NOT_SPECIFIED) {
         c->linked_role = SATELLITE;
         return 0;
     }
-    c->linked_role = static_cast<signed char>(role);
+    c->linked_role = role;
     if (term_arity(atom) != 1 || !is_proper_list(atom->first_arg->arg)) {
         std::fprintf(fp, "ERROR, argument of link tag is not a list: ");
         print_term(fp, atom);
@@ -237,7 +237,7 @@ link_node *last_in_subtree(link_node *n)
 
 // ---- Tracing
 
-const char *role_name(int role)
+const char *role_name(linked_role_kind role)
 {
     switch (role) {
     case NOT_SPECIFIED:
@@ -808,7 +808,7 @@ void conclude(lur_state *s)
         l->clause = r;
         l->sign = tl->sign;
         l->atom = apply(s->target->goal_literal, s->target->parent->context);
-        l->atom->var_num = tl->atom->var_num;
+        set_atom_type(l->atom, atom_type(tl->atom));
         l->atom->contained_in = l;
         r->literals = l;
         set_literal_counts(r);
@@ -829,9 +829,8 @@ void conclude(lur_state *s)
     }
     stats[GENERATED_COUNT]++;
     stats[LINKED_UR_RES_GENERATED]++;
-    clock_stop(LINKED_UR_TIME);
+    clock_pause outside(LINKED_UR_TIME);
     resolvent_sink(r);
-    clock_start(LINKED_UR_TIME);
 }
 
 // After a conclusion: the node to go on with.
@@ -863,7 +862,7 @@ void linked_ur_res(clause *given)
 {
     if (!given->literals || given->literals->next)
         return;
-    clock_start(LINKED_UR_TIME);
+    clock_guard timing(LINKED_UR_TIME);
     lur_state s{};
     s.given = given;
     s.trace = flag(LINKED_UR_TRACE) != 0;
@@ -946,7 +945,6 @@ void linked_ur_res(clause *given)
         std::printf("** HIT maximum linked UR deduction size %d times\n", s.size_hits);
     stats[LINKED_UR_DEPTH_HITS] += s.depth_hits;
     stats[LINKED_UR_DEDUCT_HITS] += s.size_hits;
-    clock_stop(LINKED_UR_TIME);
 }
 
 } // namespace tarlo

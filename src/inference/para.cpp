@@ -42,11 +42,6 @@ inline literal *literal_of(const term *atom)
     return static_cast<literal *>(atom->contained_in);
 }
 
-inline int lit_type(const literal *l)
-{
-    return l->atom->var_num;
-}
-
 // An atom is the one COMPLEX term whose var_num (its literal type) is nonzero.
 inline bool is_atom_node(const term *t)
 {
@@ -78,7 +73,7 @@ literal **append_literal(clause *p, literal **tail, const literal *l, term *a)
     n->clause = p;
     n->sign = l->sign;
     n->atom = a;
-    a->var_num = l->atom->var_num;
+    set_atom_type(a, atom_type(l->atom));
     a->contained_in = n;
     *tail = n;
     return &n->next;
@@ -86,7 +81,7 @@ literal **append_literal(clause *p, literal **tail, const literal *l, term *a)
 
 void push_into_position(history_tail *h, const para_positions *pos)
 {
-    history_push(h, POSITION_GROUP - pos->count);
+    history_push(h, position_group(pos->count));
     for (int i = 0; i < pos->count; i++)
         history_push(h, pos->at(i));
 }
@@ -95,7 +90,7 @@ void push_from_position(history_tail *h, const term *alpha)
 {
     int side = 0;
     const literal *fl = from_literal(alpha, &side);
-    history_push(h, POSITION_GROUP - 2);
+    history_push(h, position_group(2));
     history_push(h, real_literal_index(fl));
     history_push(h, side);
 }
@@ -131,15 +126,14 @@ void para_from_history(clause *p, const literal *into_lit, const term *alpha,
 }
 
 // Counts the paramodulant and passes it on with the rule's clock stopped meanwhile.
-void hand_over(clause *p, const clause *given, int counter, int clk)
+void hand_over(clause *p, const clause *given, stat_index counter, clock_index clk)
 {
     stats[GENERATED_COUNT]++;
     stats[counter]++;
     if (hot_inference_test && hot_inference_test())
         p->heat = static_cast<signed char>(given->heat + 1);
-    clock_stop(clk);
+    clock_pause outside(clk);
     resolvent_sink(p);
-    clock_start(clk);
 }
 
 // ---- para_into
@@ -311,7 +305,7 @@ void para_into_given(clause *given)
 {
     if (flag(PARA_INTO_UNITS_ONLY) && !is_unit(given))
         return;
-    clock_start(PARA_INTO_TIME);
+    clock_guard timing(PARA_INTO_TIME);
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
@@ -327,14 +321,13 @@ void para_into_given(clause *given)
         }
     }
     end_run(&run);
-    clock_stop(PARA_INTO_TIME);
 }
 
 void para_from_given(clause *given)
 {
     if (flag(PARA_FROM_UNITS_ONLY) && !is_unit(given))
         return;
-    clock_start(PARA_FROM_TIME);
+    clock_guard timing(PARA_FROM_TIME);
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
@@ -350,7 +343,6 @@ void para_from_given(clause *given)
             paramodulate_from(right->arg, &run);
     }
     end_run(&run);
-    clock_stop(PARA_FROM_TIME);
 }
 
 } // namespace tarlo

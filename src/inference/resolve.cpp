@@ -2,6 +2,7 @@
 #include "inference/resolve.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "base/clocks.h"
 #include "base/options.h"
@@ -38,11 +39,6 @@ inline literal *literal_of(const term *atom)
     return static_cast<literal *>(atom->contained_in);
 }
 
-inline int lit_type(const literal *l)
-{
-    return l->atom->var_num;
-}
-
 inline int lex_val_of(int sym_num)
 {
     const sym_ent *e = symbol_entry(sym_num);
@@ -58,45 +54,45 @@ int literal_number(const literal *l)
     return n;
 }
 
-int rule_counter(int rule)
+// What belongs to each resolution rule, in the order of resolution_rule.
+struct rule_entry
 {
-    switch (rule) {
-    case BINARY_RES_RULE:
-        return BINARY_RES_GENERATED;
-    case HYPER_RES_RULE:
-        return HYPER_RES_GENERATED;
-    case NEG_HYPER_RES_RULE:
-        return NEG_HYPER_RES_GENERATED;
-    default:
-        return UR_RES_GENERATED;
-    }
-}
+    resolution_rule rule;
+    history_code code;
+    stat_index counter;
+    clock_index clock;
+};
+constexpr rule_entry rule_entries[] = {
+    {resolution_rule::BINARY, BINARY_RES_RULE, BINARY_RES_GENERATED, BINARY_TIME},
+    {resolution_rule::HYPER, HYPER_RES_RULE, HYPER_RES_GENERATED, HYPER_TIME},
+    {resolution_rule::NEG_HYPER, NEG_HYPER_RES_RULE, NEG_HYPER_RES_GENERATED, NEG_HYPER_TIME},
+    {resolution_rule::UR, UR_RES_RULE, UR_RES_GENERATED, UR_TIME},
+};
 
-int rule_clock(int rule)
+constexpr bool entries_in_rule_order()
 {
-    switch (rule) {
-    case BINARY_RES_RULE:
-        return BINARY_TIME;
-    case HYPER_RES_RULE:
-        return HYPER_TIME;
-    case NEG_HYPER_RES_RULE:
-        return NEG_HYPER_TIME;
-    default:
-        return UR_TIME;
-    }
+    for (int i = 0; i < static_cast<int>(std::size(rule_entries)); i++)
+        if (static_cast<int>(rule_entries[i].rule) != i)
+            return false;
+    return std::size(rule_entries) == static_cast<int>(resolution_rule::UR) + 1;
+}
+static_assert(entries_in_rule_order(), "one rule entry per resolution_rule, in order");
+
+const rule_entry &entry_of(resolution_rule rule)
+{
+    return rule_entries[static_cast<int>(rule)];
 }
 
 // Counts the resolvent and passes it on with the rule's clock stopped meanwhile.
-void hand_over(clause *r, const clause *given, int rule)
+void hand_over(clause *r, const clause *given, resolution_rule rule)
 {
+    const rule_entry &e = entry_of(rule);
     stats[GENERATED_COUNT]++;
-    stats[rule_counter(rule)]++;
+    stats[e.counter]++;
     if (hot_inference_test && hot_inference_test())
         r->heat = static_cast<signed char>(given->heat + 1);
-    int clk = rule_clock(rule);
-    clock_stop(clk);
+    clock_pause outside(e.clock);
     resolvent_sink(r);
-    clock_start(clk);
 }
 
 // Appends to r, at *tail, the instance of l in ctx with l's sign and literal type.
@@ -106,7 +102,7 @@ literal **append_instance(clause *r, literal **tail, const literal *l, context *
     n->clause = r;
     n->sign = l->sign;
     n->atom = apply(l->atom, ctx);
-    n->atom->var_num = l->atom->var_num;
+    set_atom_type(n->atom, atom_type(l->atom));
     n->atom->contained_in = n;
     *tail = n;
     return &n->next;
@@ -115,7 +111,7 @@ literal **append_instance(clause *r, literal **tail, const literal *l, context *
 // A one-item position group.
 void push_position(history_tail *h, int value)
 {
-    history_push(h, POSITION_GROUP - 1);
+    history_push(h, position_group(1));
     history_push(h, value);
 }
 
@@ -135,19 +131,19 @@ literal **append_clause_instance(clause *r, literal **tail, const clause *c, con
     return tail;
 }
 
-int single_argument_answer(const clause *c)
+bool single_argument_answer(const clause *c)
 {
     if (answer_literal_total(c) != 1)
-        return 0;
+        return false;
     for (const literal *l = c->literals; l; l = l->next)
         if (lit_type(l) == ANSWER_LIT)
             return term_arity(l->atom) == 1;
-    return 0;
+    return false;
 }
 
 // Program synthesis: the first answer literal goes, the second's argument becomes
 // if(P, t_neg, t_pos), P being the clashed atom instance of the negative parent.
-void merge_answers(clause *r, literal *ans1, literal *ans2, int first_is_negative, term *neg_atom,
+void merge_answers(clause *r, literal *ans1, literal *ans2, bool first_is_negative, term *neg_atom,
                    context *neg_ctx)
 {
     rel *arg1 = ans1->atom->first_arg;
@@ -188,16 +184,16 @@ void enter_node(clash_nd *n, context *nucleus_context)
             inst = imd_condition_normal_form(inst);
         const char *wanted = literal_of(n->nuc_atom)->sign ? "$F" : "$T";
         n->eval_true = inst->kind == NAME && std::strcmp(symbol_name(inst->sym_num), wanted) == 0;
-        n->eval_done = 0;
+        n->eval_done = false;
     } else {
         n->retrieval = fpa_build_query(inst, QUERY_UNIFY, parm(FPA_LITERALS), n->search_index);
     }
     zap_term(inst);
 }
 
-// Takes back the node's current choice and looks for the next one; 1 if found.
-int next_choice(clash_nd *n, context *nucleus_context, int (*filter)(const clause *),
-                int check_order)
+// Takes back the node's current choice and looks for the next one; whether found.
+bool next_choice(clash_nd *n, context *nucleus_context, bool (*filter)(const clause *),
+                 bool check_order)
 {
     if (n->bindings) {
         undo_trail(n->bindings);
@@ -206,16 +202,16 @@ int next_choice(clash_nd *n, context *nucleus_context, int (*filter)(const claus
     n->sat_atom = nullptr;
     if (n->is_evaluable) {
         if (n->eval_true && !n->eval_done) {
-            n->eval_done = 1;
-            return 1;
+            n->eval_done = true;
+            return true;
         }
-        return 0;
+        return false;
     }
     while (n->retrieval) {
         term *a = fpa_next_candidate(n->retrieval, 0);
         if (!a) {
             n->retrieval = nullptr; // the tree has released itself
-            return 0;
+            return false;
         }
         const literal *sl = literal_of(a);
         if (!filter(sl->clause))
@@ -224,21 +220,21 @@ int next_choice(clash_nd *n, context *nucleus_context, int (*filter)(const claus
             continue;
         if (unify(a, n->sat_context, n->nuc_atom, nucleus_context, &n->bindings)) {
             n->sat_atom = a;
-            return 1;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 // Clash nodes, nucleus_rest and the clash of nucleus N for the given clause as a
 // satellite through given_lit, N's literal a being the one resolved with it.
-void clash_given_satellite(literal *given_lit, literal *given_rest, context *given_ctx, term *a,
-                           context *nuc_ctx, int positive_nodes, int rule)
+void clash_given_satellite(const given_satellite &given, term *a, context *nuc_ctx,
+                           bool positive_nodes, resolution_rule rule)
 {
     const literal *al = literal_of(a);
     clause *nucleus = al->clause;
     fpa_table *index = positive_nodes ? clash_neg_index : clash_pos_index;
-    int (*filter)(const clause *) = positive_nodes ? is_negative : is_positive;
+    bool (*filter)(const clause *) = positive_nodes ? is_negative : is_positive;
     int node_sign = positive_nodes ? 1 : 0;
 
     literal *rest = nullptr;
@@ -266,23 +262,21 @@ void clash_given_satellite(literal *given_lit, literal *given_rest, context *giv
             first = n;
         last = n;
     }
-    run_clash(first, nuc_ctx, rest, nucleus, given_ctx, given_rest, given_lit, filter, rule,
-              given_position, 0);
+    run_clash({first, nuc_ctx, rest, nucleus, &given, filter, rule, given_position, 0});
     free_clash_nodes(first);
     free_rest_literals(rest);
 }
 
-// Hyper (positive_nodes 0) or negative hyper (positive_nodes 1) resolution.
-void resolve_hyper_kind(clause *given, int positive_nodes)
+// Hyper (positive_nodes false) or negative hyper (positive_nodes true) resolution.
+void resolve_hyper_kind(clause *given, bool positive_nodes)
 {
-    int rule = positive_nodes ? NEG_HYPER_RES_RULE : HYPER_RES_RULE;
-    int clk = rule_clock(rule);
+    resolution_rule rule = positive_nodes ? resolution_rule::NEG_HYPER : resolution_rule::HYPER;
     if (real_literal_total(given) == 0)
         return;
-    clock_start(clk);
+    clock_guard timing(entry_of(rule).clock);
     int node_sign = positive_nodes ? 1 : 0;
-    int is_satellite = positive_nodes ? is_negative(given) : is_positive(given);
-    int (*filter)(const clause *) = positive_nodes ? is_negative : is_positive;
+    bool is_satellite = positive_nodes ? is_negative(given) : is_positive(given);
+    bool (*filter)(const clause *) = positive_nodes ? is_negative : is_positive;
 
     if (is_satellite) {
         // Nuclei have a literal of the node sign: look in the index of that sign.
@@ -309,7 +303,7 @@ void resolve_hyper_kind(clause *given, int positive_nodes)
                 trail *tr = nullptr;
                 if (!unify(s->atom, given_ctx, a, nuc_ctx, &tr))
                     continue;
-                clash_given_satellite(s, given_rest, given_ctx, a, nuc_ctx, positive_nodes, rule);
+                clash_given_satellite({s, given_rest, given_ctx}, a, nuc_ctx, positive_nodes, rule);
                 undo_trail(tr);
             }
             free_rest_literals(given_rest);
@@ -338,12 +332,11 @@ void resolve_hyper_kind(clause *given, int positive_nodes)
                 first = n;
             last = n;
         }
-        run_clash(first, nuc_ctx, rest, given, nullptr, nullptr, nullptr, filter, rule, 0, 0);
+        run_clash({first, nuc_ctx, rest, given, nullptr, filter, rule, 0, 0});
         free_clash_nodes(first);
         free_rest_literals(rest);
         free_context(nuc_ctx);
     }
-    clock_stop(clk);
 }
 
 } // namespace
@@ -361,18 +354,18 @@ void free_clash_nd(clash_nd *p)
     clash_nd_pool.put(p);
 }
 
-int satellite_literal_maximal(const literal *lit)
+bool satellite_literal_maximal(const literal *lit)
 {
     int lv = lex_val_of(lit->atom->sym_num);
     for (const literal *m = lit->clause->literals; m; m = m->next) {
         if (m == lit || lit_type(m) == ANSWER_LIT)
             continue;
         if (m->sign && !lit->sign)
-            return 0;
+            return false;
         if (m->sign == lit->sign && lex_val_of(m->atom->sym_num) > lv)
-            return 0;
+            return false;
     }
-    return 1;
+    return true;
 }
 
 literal **add_rest_literal(literal **tail, const literal *l)
@@ -401,7 +394,7 @@ clash_nd *new_clash_node(term *atom, fpa_table *index, int multiplier)
     n->search_index = index;
     n->sat_context = get_context();
     n->sat_context->multiplier = multiplier;
-    n->is_evaluable = atom->var_num == EVALUABLE_ATOM;
+    n->is_evaluable = atom_type(atom) == EVALUABLE_ATOM;
     return n;
 }
 
@@ -439,7 +432,7 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2)
 
     if (flag(PROG_SYNTHESIS) && single_argument_answer(l1->clause) &&
         single_argument_answer(l2->clause)) {
-        int first_is_negative = !l1->sign;
+        bool first_is_negative = !l1->sign;
         merge_answers(r, ans1, ans2, first_is_negative, first_is_negative ? a1 : a2,
                       first_is_negative ? c1 : c2);
     }
@@ -449,7 +442,7 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2)
 
 void resolve_binary(clause *given)
 {
-    clock_start(BINARY_TIME);
+    clock_guard timing(BINARY_TIME);
     context *c1 = get_context();
     c1->multiplier = GIVEN_MULT;
     context *c2 = get_context();
@@ -465,36 +458,33 @@ void resolve_binary(clause *given)
                 continue;
             clause *r = build_binary_resolvent(l->atom, c1, a, c2);
             undo_trail(tr);
-            hand_over(r, given, BINARY_RES_RULE);
+            hand_over(r, given, resolution_rule::BINARY);
         }
     }
     free_context(c2);
     free_context(c1);
-    clock_stop(BINARY_TIME);
 }
 
 void resolve_hyper(clause *given)
 {
-    resolve_hyper_kind(given, 0);
+    resolve_hyper_kind(given, false);
 }
 
 void resolve_neg_hyper(clause *given)
 {
-    resolve_hyper_kind(given, 1);
+    resolve_hyper_kind(given, true);
 }
 
-clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
-                              clause *nucleus, context *given_context, literal *given_rest,
-                              literal *given_literal, int rule, int given_position,
-                              int target_position)
+clause *build_clash_resolvent(const clash_request &q)
 {
     clause *r = get_clause();
     literal **tail = &r->literals;
-    for (const literal *l = given_rest; l; l = l->next)
-        tail = append_instance(r, tail, l, given_context);
-    for (const literal *l = nucleus_rest; l; l = l->next)
-        tail = append_instance(r, tail, l, nucleus_context);
-    for (const clash_nd *n = first; n; n = n->next) {
+    if (q.given)
+        for (const literal *l = q.given->rest; l; l = l->next)
+            tail = append_instance(r, tail, l, q.given->ctx);
+    for (const literal *l = q.nucleus_rest; l; l = l->next)
+        tail = append_instance(r, tail, l, q.nucleus_context);
+    for (const clash_nd *n = q.first; n; n = n->next) {
         if (n->is_evaluable)
             continue;
         const literal *acc = literal_of(n->sat_atom);
@@ -504,22 +494,23 @@ clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal
     }
     set_literal_counts(r);
 
-    int proof_positions = flag(BUILD_PROOF_OBJECT) && rule != UR_RES_RULE;
-    int ur_target = flag(BUILD_PROOF_OBJECT) && rule == UR_RES_RULE;
-    int placed = given_literal && flag(ORDER_HISTORY) && given_position != 0;
+    const literal *given_literal = q.given ? q.given->lit : nullptr;
+    bool proof_positions = flag(BUILD_PROOF_OBJECT) && q.rule != resolution_rule::UR;
+    bool ur_target = flag(BUILD_PROOF_OBJECT) && q.rule == resolution_rule::UR;
+    bool placed = given_literal && flag(ORDER_HISTORY) && q.given_position != 0;
     history_tail h{&r->history};
-    history_push(&h, rule);
+    history_push(&h, entry_of(q.rule).code);
     if (given_literal && !placed) {
         history_push(&h, given_literal->clause->id);
         if (ur_target)
-            push_position(&h, target_position);
+            push_position(&h, q.target_position);
     }
-    history_push(&h, nucleus->id);
+    history_push(&h, q.nucleus->id);
     if (ur_target && !(given_literal && !placed))
-        push_position(&h, target_position);
+        push_position(&h, q.target_position);
     int k = 1;
-    for (const clash_nd *n = first; n; n = n->next, k++) {
-        if (placed && given_position == k) {
+    for (const clash_nd *n = q.first; n; n = n->next, k++) {
+        if (placed && q.given_position == k) {
             history_push(&h, given_literal->clause->id);
             if (proof_positions)
                 push_position(&h, literal_number(given_literal));
@@ -533,7 +524,7 @@ clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal
         if (proof_positions)
             push_position(&h, literal_number(acc));
     }
-    if (placed && given_position == k) {
+    if (placed && q.given_position == k) {
         history_push(&h, given_literal->clause->id);
         if (proof_positions)
             push_position(&h, literal_number(given_literal));
@@ -541,37 +532,28 @@ clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal
     return r;
 }
 
-void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest, clause *nucleus,
-               context *given_context, literal *given_rest, literal *given_literal,
-               int (*satellite_filter)(const clause *), int rule, int given_position,
-               int target_position)
+void run_clash(const clash_request &q)
 {
-    const clause *given = given_literal ? given_literal->clause : nucleus;
-    int check_order = flag(ORDER_HYPER) && rule != UR_RES_RULE;
-    clash_nd *n = first;
+    const clause *given = q.given ? q.given->lit->clause : q.nucleus;
+    bool check_order = flag(ORDER_HYPER) && q.rule != resolution_rule::UR;
+    clash_nd *n = q.first;
     if (!n) {
-        hand_over(build_clash_resolvent(first, nucleus_context, nucleus_rest, nucleus,
-                                        given_context, given_rest, given_literal, rule,
-                                        given_position, target_position),
-                  given, rule);
+        hand_over(build_clash_resolvent(q), given, q.rule);
         return;
     }
-    int entering = 1;
+    bool entering = true;
     while (n) {
         if (entering)
-            enter_node(n, nucleus_context);
-        if (!next_choice(n, nucleus_context, satellite_filter, check_order)) {
+            enter_node(n, q.nucleus_context);
+        if (!next_choice(n, q.nucleus_context, q.satellite_filter, check_order)) {
             n = n->prev;
-            entering = 0;
+            entering = false;
         } else if (n->next) {
             n = n->next;
-            entering = 1;
+            entering = true;
         } else {
-            hand_over(build_clash_resolvent(first, nucleus_context, nucleus_rest, nucleus,
-                                            given_context, given_rest, given_literal, rule,
-                                            given_position, target_position),
-                      given, rule);
-            entering = 0;
+            hand_over(build_clash_resolvent(q), given, q.rule);
+            entering = false;
         }
     }
 }

@@ -8,6 +8,10 @@ namespace tarlo {
 
 struct fpa_table;
 
+// The rules whose conclusions are counted and timed here. Each has exactly one
+// history code, "generated" counter and clock, so none can be taken for another.
+enum class resolution_rule : unsigned char { BINARY, HYPER, NEG_HYPER, UR };
+
 // One nucleus literal to be resolved away, in a doubly linked chain.
 struct clash_nd
 {
@@ -17,11 +21,39 @@ struct clash_nd
     context *sat_context;    // context of the satellite chosen here
     trail *bindings;         // made when the satellite was accepted
     term *sat_atom;          // satellite atom accepted at the moment
-    int is_evaluable;        // resolved by evaluation, not by a satellite
+    // Yes/no flags, int wide: the usage report counts the record at this size.
+    int is_evaluable; // resolved by evaluation, not by a satellite
     int eval_true;
     int eval_done;
     clash_nd *prev;
     clash_nd *next;
+};
+
+// The given clause's side of a clash in which it is a satellite: its clashed
+// literal, its other literals (a rest list) and the context they are read in.
+struct given_satellite
+{
+    literal *lit;
+    literal *rest;
+    context *ctx;
+};
+
+// One clash to run: the nucleus with its context, the chain of its literals to
+// resolve away and the rest list it keeps; the given clause's side when it is a
+// satellite; and how satellites are filtered and the resolvents named.
+struct clash_request
+{
+    clash_nd *first; // null: nothing to resolve away, one resolvent at once
+    context *nucleus_context;
+    literal *nucleus_rest;
+    clause *nucleus;
+    const given_satellite *given; // null: the nucleus is the given clause
+    bool (*satellite_filter)(const clause *);
+    resolution_rule rule; // HYPER, NEG_HYPER or UR
+    // The given satellite's place among the satellites under order_history (0: in
+    // front); UR's target literal number (from 1, all literals).
+    int given_position;
+    int target_position;
 };
 
 // Globals
@@ -44,7 +76,7 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2);
 
 // order_hyper: no other real literal of lit's clause is positive while lit is
 // negative, nor has lit's sign and a predicate with a greater lex_val.
-int satellite_literal_maximal(const literal *lit);
+bool satellite_literal_maximal(const literal *lit);
 
 // Rest lists of a clash: chains of pooled literal records that only refer to a
 // literal of some clause (same sign and clause, the same atom, not owned).
@@ -59,26 +91,15 @@ clash_nd *new_clash_node(term *atom, fpa_table *index, int multiplier);
 // Frees the chain from first on, with the contexts of its nodes.
 void free_clash_nodes(clash_nd *first);
 
-// The clash: every combination of acceptable satellites for the chain from first
-// (none: at once) gives one resolvent, handed to the sink, last node varying fastest.
-// given_literal is the given clause's clashed literal when the given clause is a
-// satellite (its clause is the given clause), else null and the nucleus is the given
-// clause. rule is HYPER_RES_RULE, NEG_HYPER_RES_RULE or UR_RES_RULE; given_position
-// places the given clause among the satellites under order_history (0: in front);
-// target_position is UR's target literal number (from 1, all literals). Each
+// The clash: every combination of acceptable satellites for the chain of q (none: at
+// once) gives one resolvent, handed to the sink, last node varying fastest. Each
 // resolvent counts in "clauses generated" and the rule's counter and goes to the sink
 // with the rule's clock, which the caller keeps running, stopped meanwhile.
-void run_clash(clash_nd *first, context *nucleus_context, literal *nucleus_rest, clause *nucleus,
-               context *given_context, literal *given_rest, literal *given_literal,
-               int (*satellite_filter)(const clause *), int rule, int given_position,
-               int target_position);
-// The resolvent of the clash in its current state (every node has its choice):
-// given_rest, nucleus_rest, then each node's satellite less the accepted literal;
-// history as run_clash places it.
-clause *build_clash_resolvent(clash_nd *first, context *nucleus_context, literal *nucleus_rest,
-                              clause *nucleus, context *given_context, literal *given_rest,
-                              literal *given_literal, int rule, int given_position,
-                              int target_position);
+void run_clash(const clash_request &q);
+// The resolvent of the clash in its current state (every node has its choice): the
+// given satellite's rest, the nucleus rest, then each node's satellite less the
+// accepted literal; history as run_clash places it.
+clause *build_clash_resolvent(const clash_request &q);
 
 // A clash node from the pool, all zero.
 clash_nd *get_clash_nd();

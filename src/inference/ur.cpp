@@ -66,7 +66,7 @@ int fill_nodes(clash_nd *first, const clause *nucleus, const literal *target, co
         n->nuc_atom = l->atom;
         n->search_index = l->sign ? clash_neg_index : clash_pos_index;
         // An evaluable literal needs a unit satellite here like any other.
-        n->is_evaluable = 0;
+        n->is_evaluable = false;
         n = n->next;
         placed++;
     }
@@ -122,8 +122,9 @@ void ur_given_satellite(clause *given)
             if (!fill_nodes(nodes, nucleus, t, al, &given_position))
                 abnormal_end("ur_res: too many clash nodes (sat).");
             literal *rest = target_rest(nucleus, t);
-            run_clash(nodes, nuc_ctx, rest, nucleus, given_ctx, given_rest, sat, is_unit,
-                      UR_RES_RULE, given_position, target_position);
+            given_satellite gs{sat, given_rest, given_ctx};
+            run_clash({nodes, nuc_ctx, rest, nucleus, &gs, is_unit, resolution_rule::UR,
+                       given_position, target_position});
             free_rest_literals(rest);
         }
         free_clash_nodes(nodes);
@@ -149,8 +150,8 @@ void ur_given_nucleus(clause *given, int real)
         if (!fill_nodes(nodes, given, t, nullptr, &unused))
             abnormal_end("ur_res: too many clash nodes (nuc).");
         literal *rest = target_rest(given, t);
-        run_clash(nodes, nuc_ctx, rest, given, nullptr, nullptr, nullptr, is_unit, UR_RES_RULE, 0,
-                  target_position);
+        run_clash({nodes, nuc_ctx, rest, given, nullptr, is_unit, resolution_rule::UR, 0,
+                   target_position});
         free_rest_literals(rest);
     }
     free_clash_nodes(nodes);
@@ -164,12 +165,11 @@ void resolve_ur(clause *given)
     int real = real_literal_total(given);
     if (real == 0)
         return;
-    clock_start(UR_TIME);
+    clock_guard timing(UR_TIME);
     if (real == 1)
         ur_given_satellite(given);
     else
         ur_given_nucleus(given, real);
-    clock_stop(UR_TIME);
 }
 
 } // namespace tarlo

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/stop.h"
 #include "core/strings.h"
@@ -18,7 +19,10 @@ namespace tarlo {
 namespace {
 
 // Characters of an item before its period; the period and the NUL follow.
-constexpr int MAX_ITEM_CHARS = MAX_BUF - 1;
+int max_item_chars = MAX_BUF - 1;
+// The item buffer, grown only when the limit is raised.
+char default_buf[MAX_BUF + 1];
+std::vector<char> large_buf;
 // How much of the buffer an abnormal end shows.
 constexpr int SHOWN_CHARS = 100;
 
@@ -72,7 +76,8 @@ int at(const char *buf, int pos)
 {
     char msg[128];
     std::snprintf(msg, sizeof msg,
-                  "read_buf, input string has more than %d characters, increase MAX_BUF", MAX_BUF);
+                  "read_buf, input string has more than %d characters, increase MAX_BUF",
+                  max_item_chars + 1);
     abnormal_end(msg);
 }
 
@@ -82,7 +87,7 @@ int at(const char *buf, int pos)
     std::snprintf(msg, sizeof msg,
                   "read_buf, input string (which contains quote mark) has more than %d "
                   "characters, increase MAX_BUF",
-                  MAX_BUF);
+                  max_item_chars + 1);
     abnormal_end(msg);
 }
 
@@ -112,26 +117,39 @@ int is_end_of_list(const term *t)
 
 } // namespace
 
-int is_white(int ch)
+bool is_white(int ch)
 {
     return class_of(ch) == WHITE;
 }
 
-int is_name_char(int ch)
+bool is_name_char(int ch)
 {
     return class_of(ch) == NAME_CHAR;
 }
 
-int is_symbol_char(int ch, int in_list)
+bool is_symbol_char(int ch, int in_list)
 {
     if (ch == '|' && in_list)
-        return 0;
+        return false;
     return class_of(ch) == SYMBOL_CHAR;
 }
 
-int is_quote_char(int ch)
+bool is_quote_char(int ch)
 {
     return class_of(ch) == QUOTE_CHAR;
+}
+
+void raise_item_limit(int chars)
+{
+    if (chars <= max_item_chars)
+        return;
+    max_item_chars = chars;
+    large_buf.assign(static_cast<std::size_t>(chars) + 2, '\0');
+}
+
+char *item_buffer()
+{
+    return large_buf.empty() ? default_buf : large_buf.data();
 }
 
 int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
@@ -157,7 +175,7 @@ int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
             first_nul = i;
         if (ch == EOF)
             break;
-        if (i == MAX_ITEM_CHARS)
+        if (i == max_item_chars)
             item_too_long();
         buf[i++] = static_cast<char>(ch);
         if (is_quote_char(ch)) {
@@ -168,13 +186,13 @@ int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err)
                     buf[i] = '\0';
                     quote_has_no_end(buf, i);
                 }
-                if (i == MAX_ITEM_CHARS)
+                if (i == max_item_chars)
                     quoted_item_too_long();
                 if (ch == '\0' && first_nul < 0)
                     first_nul = i;
                 buf[i++] = static_cast<char>(ch);
             } while (ch != q);
-            if (i == MAX_ITEM_CHARS)
+            if (i == max_item_chars)
                 quoted_item_too_long();
         }
     }
@@ -254,14 +272,14 @@ void get_name(const char *buf, int *pos, char *name, int in_list, std::FILE *fp_
     name[n] = '\0';
 }
 
-int is_alphanumeric_name(const char *s)
+bool is_alphanumeric_name(const char *s)
 {
     if (is_quote_char(static_cast<unsigned char>(s[0])))
-        return 1;
+        return true;
     for (; *s; s++)
         if (!is_name_char(static_cast<unsigned char>(*s)))
-            return 0;
-    return 1;
+            return false;
+    return true;
 }
 
 void print_error(std::FILE *fp, const char *buf, int pos)
@@ -300,7 +318,7 @@ void print_error(std::FILE *fp, const char *buf, int pos)
 term *read_term(std::FILE *fp, int *rc, std::FILE *fp_err)
 {
     // One buffer serves every call: read_term is never re-entered while it parses.
-    static char buf[MAX_BUF + 1];
+    char *buf = item_buffer();
     if (!read_buf(fp, buf, fp_err)) {
         *rc = 0;
         return nullptr;

@@ -11,13 +11,20 @@ namespace tarlo {
 constexpr int MAX_BUF = 10000; // item characters + period + NUL fit in MAX_BUF + 1
 
 // Character classes on the unsigned character value.
-int is_white(int ch);
-int is_name_char(int ch);
-int is_symbol_char(int ch, int in_list);
-int is_quote_char(int ch);
+bool is_white(int ch);
+bool is_name_char(int ch);
+bool is_symbol_char(int ch, int in_list);
+bool is_quote_char(int ch);
 
-// One item into buf (at least MAX_BUF + 1 bytes): 1 with an item, 1 with an empty buf
-// at the end of input, 0 after the trailing-text error (reported on fp_err).
+// An item holds at most MAX_BUF - 1 characters before its period, unless a front end
+// that writes the items itself raises the limit (a TPTP formula may be of any size).
+void raise_item_limit(int chars);
+// The buffer read_term and the sequent reader read into: room for the item limit.
+char *item_buffer();
+
+// One item into buf (room for the item limit, period and NUL: MAX_BUF + 1 bytes unless
+// raised): 1 with an item, 1 with an empty buf at the end of input, 0 after the
+// trailing-text error (reported on fp_err).
 int read_buf(std::FILE *fp, char *buf, std::FILE *fp_err);
 // Advances *pos over white space and comments.
 void skip_white(const char *buf, int *pos);
@@ -26,7 +33,7 @@ void skip_white(const char *buf, int *pos);
 // after a name error, reported on fp_err (*error = 1, *pos past the bad name).
 void get_name(const char *buf, int *pos, char *name, int in_list, std::FILE *fp_err, int *error);
 // 1 if s begins with a quote or has name characters only (also when empty).
-int is_alphanumeric_name(const char *s);
+bool is_alphanumeric_name(const char *s);
 // buf with " ***HERE*** " inserted before pos, then a newline.
 void print_error(std::FILE *fp, const char *buf, int pos);
 

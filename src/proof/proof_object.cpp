@@ -45,13 +45,13 @@ template <typename T> T lookup(const std::map<int, T> &tab, int key)
 
 // --- Step clauses: private copies in no list ---
 
-void add_literal(clause *c, int sign, term *atom, int type)
+void add_literal(clause *c, int sign, term *atom, literal_type type)
 {
     literal *l = get_literal();
     l->clause = c;
     l->sign = static_cast<unsigned char>(sign);
     l->atom = atom;
-    atom->var_num = static_cast<unsigned short>(type);
+    set_atom_type(atom, type);
     literal **tail = &c->literals;
     while (*tail)
         tail = &(*tail)->next;
@@ -91,8 +91,7 @@ void append_literals(clause *d, const clause *c, int skip, context *ctx)
     int i = 1;
     for (const literal *l = c->literals; l; l = l->next, i++)
         if (i != skip)
-            add_literal(d, l->sign, ctx ? apply(l->atom, ctx) : term_copy(l->atom),
-                        l->atom->var_num);
+            add_literal(d, l->sign, ctx ? apply(l->atom, ctx) : term_copy(l->atom), lit_type(l));
 }
 
 clause *copy_of(const clause *c, context *ctx = nullptr)
@@ -316,7 +315,7 @@ clause *replaced_clause(const clause *c, const std::vector<int> &path, const ter
     int i = 1;
     for (const literal *l = c->literals; l; l = l->next, i++)
         add_literal(d, l->sign, i == path[0] ? replace_at(l->atom, path, 1, s) : term_copy(l->atom),
-                    l->atom->var_num);
+                    lit_type(l));
     return d;
 }
 
@@ -357,9 +356,9 @@ struct history_reader
     bool group(std::vector<int> &out)
     {
         out.clear();
-        if (!p || p->i > POSITION_GROUP - 1)
+        if (!p || p->i > position_group(1))
             return false;
-        int n = -(next() - POSITION_GROUP);
+        int n = position_group_items(next());
         for (int i = 0; i < n; i++)
             out.push_back(next());
         return true;
@@ -388,7 +387,7 @@ struct rewrite_site
 bool lex_dependent(int demod_id)
 {
     const clause *d = lookup(proof_clauses, demod_id);
-    return d && d->literals && d->literals->atom->var_num == LEX_DEP_DEMOD;
+    return d && d->literals && atom_type(d->literals->atom) == LEX_DEP_DEMOD;
 }
 
 // Whether demodulator step d rewrites t; the bindings stay in ctx (on *tr) when so.
@@ -590,7 +589,7 @@ proof_step *flip_turned_equalities(proof_step *current)
             term *a = term_copy(m->atom);
             if (i == pos && a->first_arg && a->first_arg->next_arg)
                 std::swap(a->first_arg->arg, a->first_arg->next_arg->arg);
-            add_literal(cl, m->sign, a, m->atom->var_num);
+            add_literal(cl, m->sign, a, lit_type(m));
         }
         current = one_parent_step(P_FLIP, current, pos, cl);
     }
@@ -1043,7 +1042,7 @@ bool variant_atoms(const term *a, const term *b, bool flipped)
 
 bool equality_kind(const literal *l)
 {
-    int t = l->atom->var_num;
+    literal_type t = lit_type(l);
     return t == POS_EQUALITY || t == NEG_EQUALITY || t == LEX_DEP_DEMOD;
 }
 

@@ -112,7 +112,7 @@ clause_properties input_properties(const list *a, const list *b)
     return p;
 }
 
-void move_clauses(int (*test)(const clause *), list *from, list *to)
+void move_clauses(bool (*test)(const clause *), list *from, list *to)
 {
     clause *c = first_clause(from);
     while (c) {

@@ -22,7 +22,7 @@ clause_properties input_properties(const list *a, const list *b);
 
 // Moves every clause of from that passes test, in order, to the end of to; the list
 // size counters follow. Index entries are not touched.
-void move_clauses(int (*test)(const clause *), list *from, list *to);
+void move_clauses(bool (*test)(const clause *), list *from, list *to);
 
 // Mode 1: refuses passive, demodulators, sos and weight lists (abnormal end); chooses
 // the strategy from the properties of usable, then moves its positive clauses to sos.

@@ -503,9 +503,11 @@ void do_formula_list(std::FILE *input, std::FILE *output, term *t)
         zap_formula_list(p);
         return;
     }
-    clock_start(CLAUSIFY_TIME);
-    list *l = clausify_formula_list(p);
-    clock_stop(CLAUSIFY_TIME);
+    list *l;
+    {
+        clock_guard timing(CLAUSIFY_TIME);
+        l = clausify_formula_list(p);
+    }
     for (clause *c = first_clause(l); c; c = c->next_in_list) {
         if (g == usable || g == sos) {
             if (!flag(PROCESS_INPUT))

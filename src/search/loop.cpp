@@ -181,9 +181,10 @@ void prepare_input(int, char **)
 {
     create_clause_lists();
 
-    clock_start(INPUT_TIME);
-    read_input_commands(stdin, stdout);
-    clock_stop(INPUT_TIME);
+    {
+        clock_guard timing(INPUT_TIME);
+        read_input_commands(stdin, stdout);
+    }
 
     process_input_lists();
 }

@@ -108,12 +108,14 @@ bool has_nested_skolem_atom(const clause *c)
 // Renumbers c's variables; counts and refuses a clause with more than 64.
 bool renumber_or_count(clause *c)
 {
-    clock_start(RENUMBER_TIME);
-    int ok = number_variables(c);
-    clock_stop(RENUMBER_TIME);
+    bool ok;
+    {
+        clock_guard timing(RENUMBER_TIME);
+        ok = number_variables(c);
+    }
     if (!ok)
         stats[TOO_MANY_VARS_COUNT]++;
-    return ok != 0;
+    return ok;
 }
 
 // The limits on literals, answers, variables and xx-resolvable literals.
@@ -131,17 +133,16 @@ bool beyond_limits(const clause *c)
 // The weight limit: whether c is too heavy to keep.
 bool too_heavy(clause *c)
 {
-    clock_start(WEIGH_CL_TIME);
-    int w = selection_weight_of(c, purge_weight_index);
-    clock_stop(WEIGH_CL_TIME);
+    int w;
+    {
+        clock_guard timing(WEIGH_CL_TIME);
+        w = selection_weight_of(c, purge_weight_index);
+    }
     if (w <= parm(MAX_WEIGHT))
         return false;
     if (flag(KEEP_HINT_SUBSUMERS)) {
-        clock_start(HINTS_KEEP_TIME);
-        bool subsumes_hint = false;
-        subsumes_hint = subsumes_a_hint(c) != 0;
-        clock_stop(HINTS_KEEP_TIME);
-        if (subsumes_hint)
+        clock_guard timing(HINTS_KEEP_TIME);
+        if (subsumes_a_hint(c))
             return false;
     }
     if (flag(VERY_VERBOSE))
@@ -156,16 +157,18 @@ void record_flips(clause *c)
     for (literal *l = c->literals; l; l = l->next, position++)
         if (l->atom->flags & SCRATCH_BIT) {
             l->atom->flags &= static_cast<unsigned char>(~SCRATCH_BIT);
-            append_history(c, {FLIP_EQ_RULE, POSITION_GROUP - 1, position});
+            append_history(c, {FLIP_EQ_RULE, position_group(1), position});
         }
 }
 
 // Forward subsumption: whether a kept clause subsumes c (announced and counted).
 bool forward_subsumed(clause *c, int input_flag)
 {
-    clock_start(FOR_SUB_TIME);
-    clause *d = forward_subsume(c);
-    clock_stop(FOR_SUB_TIME);
+    clause *d;
+    {
+        clock_guard timing(FOR_SUB_TIME);
+        d = forward_subsume(c);
+    }
     if (!d)
         return false;
     if (flag(VERY_VERBOSE)) {
@@ -186,7 +189,7 @@ bool forward_subsumed(clause *c, int input_flag)
 // Numbers, indexes and files c in l and gives it its pick weight.
 void keep_clause(clause *c, list *l)
 {
-    clock_start(KEEP_CL_TIME);
+    clock_guard timing(KEEP_CL_TIME);
     cl_integrate(c);
     index_literals(c);
     if (l == usable)
@@ -204,24 +207,22 @@ void keep_clause(clause *c, list *l)
     stats[KEPT_COUNT]++;
     if (c->heat > 0)
         stats[HOT_KEPT_COUNT]++;
-    clock_stop(KEEP_CL_TIME);
 }
 
 // Dynamic demodulation: a kept positive equality unit may become a demodulator.
 void offer_as_demodulator(clause *c, int input_flag)
 {
-    clock_start(NEW_DEMOD_TIME);
-    int kind = demodulator_kind_of(c);
-    if (kind != 0) {
+    clock_guard timing(NEW_DEMOD_TIME);
+    new_demod_kind kind = demodulator_kind_of(c);
+    if (kind != NOT_A_DEMODULATOR) {
         clause *d = make_new_demodulator(c, kind);
         if (flag(PRINT_NEW_DEMOD) || input_flag) {
             std::printf("---> New Demodulator: ");
-            if (kind == 2)
+            if (kind == LEX_DEP_DEMODULATOR)
                 std::printf("(lex-dependent) ");
             print_clause(stdout, d);
         }
     }
-    clock_stop(NEW_DEMOD_TIME);
 }
 
 void stop_at_max_proofs()
@@ -240,7 +241,7 @@ void stop_at_max_proofs()
 clause *flipped_copy(const clause *c)
 {
     clause *f = duplicate_clause(c);
-    append_history(f, {COPY_RULE, c->id, FLIP_EQ_RULE, POSITION_GROUP - 1, 1});
+    append_history(f, {COPY_RULE, c->id, FLIP_EQ_RULE, position_group(1), 1});
     term *atom = first_real_literal(f)->atom;
     rel *left = atom->first_arg;
     std::swap(left->arg, left->next_arg->arg);
@@ -249,9 +250,11 @@ clause *flipped_copy(const clause *c)
 
 void back_subsume_with(clause *c, int input_flag)
 {
-    clock_start(BACK_SUB_TIME);
-    clause_ptr *subsumed = back_subsume(c);
-    clock_stop(BACK_SUB_TIME);
+    clause_ptr *subsumed;
+    {
+        clock_guard timing(BACK_SUB_TIME);
+        subsumed = back_subsume(c);
+    }
     for (clause_ptr *p = subsumed; p; p = p->next) {
         clause *d = p->c;
         if (d->owner_list == passive)
@@ -259,11 +262,12 @@ void back_subsume_with(clause *c, int input_flag)
         stats[BACK_SUBSUMED_COUNT]++;
         if (flag(PRINT_BACK_SUB) || input_flag)
             std::printf("%d back subsumes %d.\n", c->id, d->id);
-        clock_start(UN_INDEX_TIME);
-        unindex_literals(d);
-        if (d->owner_list == usable)
-            unindex_clash_literals(d);
-        clock_stop(UN_INDEX_TIME);
+        {
+            clock_guard timing(UN_INDEX_TIME);
+            unindex_literals(d);
+            if (d->owner_list == usable)
+                unindex_clash_literals(d);
+        }
         remove_clause(d);
         defer_clause_free(d);
     }
@@ -291,7 +295,7 @@ void linked_hyper_notice(clause *)
 struct inference_rule
 {
     flag_index flag;
-    void (*run)(clause *given); // null: the rule's module is not in yet
+    void (*run)(clause *given);
 };
 
 // The rules in the order they are applied to each given clause.
@@ -369,9 +373,10 @@ int simplify_and_filter(clause *c, int input_flag)
         geometric_rewrite(c);
 
     if ((first_clause(demodulators) || evaluable_symbols_seen) && !flag(GL_DEMOD)) {
-        clock_start(DEMOD_TIME);
-        demod_cl(c);
-        clock_stop(DEMOD_TIME);
+        {
+            clock_guard timing(DEMOD_TIME);
+            demod_cl(c);
+        }
         if (flag(VERY_VERBOSE)) {
             std::printf("  after demodulation: ");
             print_clause(stdout, c);
@@ -390,27 +395,26 @@ int simplify_and_filter(clause *c, int input_flag)
     }
 
     if (flag(ORDER_EQ)) {
-        clock_start(ORDER_EQ_TIME);
-        if (flag(LRPO))
-            order_equalities_lrpo(c);
-        else
-            order_equalities(c);
-        clock_stop(ORDER_EQ_TIME);
+        {
+            clock_guard timing(ORDER_EQ_TIME);
+            if (flag(LRPO))
+                order_equalities_lrpo(c);
+            else
+                order_equalities(c);
+        }
         if (!input_flag && flag(DISCARD_NON_ORIENTABLE_EQ) && is_pos_eq_unit(c) &&
             !(c->literals->atom->flags & ORIENTED_EQ_BIT))
             return 0;
     }
 
     if (flag(UNIT_DELETION) && real_literal_total(c) > 1) {
-        clock_start(UNIT_DEL_TIME);
+        clock_guard timing(UNIT_DEL_TIME);
         unit_del(c);
-        clock_stop(UNIT_DEL_TIME);
     }
 
     if (flag(FACTOR)) {
-        clock_start(FACTOR_SIMP_TIME);
+        clock_guard timing(FACTOR_SIMP_TIME);
         stats[FACTOR_SIMPLIFICATION_COUNT] += factor_simplify(c);
-        clock_stop(FACTOR_SIMP_TIME);
     }
 
     merge_duplicate_literals(c);
@@ -437,9 +441,8 @@ int simplify_and_filter(clause *c, int input_flag)
     }
 
     if (flag(SORT_LITERALS)) {
-        clock_start(SORT_LITS_TIME);
+        clock_guard timing(SORT_LITS_TIME);
         sort_literal_list(c);
-        clock_stop(SORT_LITS_TIME);
     }
 
     if (flag(ORDER_EQ))
@@ -454,7 +457,7 @@ int simplify_and_filter(clause *c, int input_flag)
 void pre_process(clause *c, int input_flag, list *l)
 {
     limit_tick();
-    clock_start(PRE_PROC_TIME);
+    clock_guard timing(PRE_PROC_TIME);
 
     if (hot_indexes_installed())
         stats[HOT_GENERATED_COUNT]++;
@@ -464,12 +467,10 @@ void pre_process(clause *c, int input_flag, list *l)
     clause *as_read = c->history ? nullptr : duplicate_clause(c);
 
     if (!simplify_and_filter(c, input_flag)) {
-        clock_start(DEL_CL_TIME);
+        clock_guard deleting(DEL_CL_TIME);
         free_unintegrated_clause(c);
         if (as_read)
             free_unintegrated_clause(as_read);
-        clock_stop(DEL_CL_TIME);
-        clock_stop(PRE_PROC_TIME);
         return;
     }
 
@@ -486,25 +487,23 @@ void pre_process(clause *c, int input_flag, list *l)
     keep_clause(c, l);
 
     if (input_flag || flag(PRINT_KEPT)) {
-        clock_start(PRINT_CL_TIME);
+        clock_guard printing(PRINT_CL_TIME);
         std::printf("** KEPT (pick-wt=%d): ", c->selection_weight);
         print_clause(stdout, c);
-        clock_stop(PRINT_CL_TIME);
     }
 
     if (flag(DYNAMIC_DEMOD) && is_pos_eq_unit(c))
         offer_as_demodulator(c, input_flag);
 
-    clock_start(CONFLICT_TIME);
-    check_conflict(c);
-    clock_stop(CONFLICT_TIME);
+    {
+        clock_guard conflict_timing(CONFLICT_TIME);
+        check_conflict(c);
+    }
 
     stop_at_max_proofs();
 
     if (!input_flag && c->selection_weight <= parm(DYNAMIC_HEAT_WEIGHT))
         hot_list_add(c);
-
-    clock_stop(PRE_PROC_TIME);
 }
 
 namespace {
@@ -569,7 +568,7 @@ void empty_given_clause(clause *c)
 
 void post_process_new(clause *start, int input_flag, list *l)
 {
-    clock_start(POST_PROC_TIME);
+    clock_guard timing(POST_PROC_TIME);
     clause *c = start ? start->next_in_list : first_clause(l);
     while (c) {
         post_process(c, input_flag, l);
@@ -585,7 +584,6 @@ void post_process_new(clause *start, int input_flag, list *l)
             flush_deferred_frees();
         c = next;
     }
-    clock_stop(POST_PROC_TIME);
 }
 
 void post_process(clause *c, int input_flag, list *l)
@@ -594,9 +592,8 @@ void post_process(clause *c, int input_flag, list *l)
         const literal *e = first_real_literal(c);
         if (is_eq_literal(e) && !(flag(ORDER_EQ) && (e->atom->flags & ORIENTED_EQ_BIT))) {
             clause *f = flipped_copy(c);
-            clock_stop(POST_PROC_TIME);
+            clock_pause outside(POST_PROC_TIME);
             pre_process(f, input_flag, l);
-            clock_start(POST_PROC_TIME);
         }
     }
 
@@ -608,9 +605,8 @@ void post_process(clause *c, int input_flag, list *l)
             int demod_id = c->id + 1;
             if (flag(PRINT_BACK_DEMOD) || input_flag)
                 std::printf(">>>> Starting back demodulation with %d.\n", demod_id);
-            clock_start(BACK_DEMOD_TIME);
+            clock_guard timing(BACK_DEMOD_TIME);
             back_demodulate(find_clause(demod_id), c, input_flag, l);
-            clock_stop(BACK_DEMOD_TIME);
         }
     }
 
@@ -618,26 +614,23 @@ void post_process(clause *c, int input_flag, list *l)
         back_subsume_with(c, input_flag);
 
     if (flag(FACTOR)) {
-        clock_start(FACTOR_TIME);
+        clock_guard timing(FACTOR_TIME);
         factor_clause(c, l);
-        clock_stop(FACTOR_TIME);
     }
 
     if (flag(GL_DEMOD))
         demodulated_copy(c, l);
 
     if (first_clause(hot) && !input_flag) {
-        clock_stop(POST_PROC_TIME);
+        clock_pause outside(POST_PROC_TIME);
         hot_inference(c);
-        clock_start(POST_PROC_TIME);
     }
 
     if (flag(BACK_UNIT_DELETION) && is_unit(c)) {
         if (flag(PRINT_BACK_DEMOD) || input_flag)
             std::printf(">>>> Starting back unit deletion with %d.\n", c->id);
-        clock_start(BACK_UNIT_DEL_TIME);
+        clock_guard timing(BACK_UNIT_DEL_TIME);
         back_unit_deletion(c, input_flag);
-        clock_stop(BACK_UNIT_DEL_TIME);
     }
 }
 
@@ -689,8 +682,6 @@ void apply_inference_rules(clause *given)
         clause *g = still_listed(id);
         if (!g)
             break;
-        if (!r.run)
-            continue;
         clause *start = last_clause(sos);
         r.run(g);
         post_process_new(start, 0, sos);
@@ -751,12 +742,11 @@ void process_input_lists()
             for (clause *c = first_clause(sos); c; c = c->next_in_list)
                 if (c->id != 0)
                     index_literals(c);
-            clock_start(PROCESS_INPUT_TIME);
+            clock_guard timing(PROCESS_INPUT_TIME);
             std::printf("\n------------> process usable:\n");
             process_input_list(&usable, USABLE_SIZE);
             std::printf("\n------------> process sos:\n");
             process_input_list(&sos, SOS_SIZE);
-            clock_stop(PROCESS_INPUT_TIME);
         } else {
             for (clause *c = first_clause(usable); c; c = c->next_in_list) {
                 index_clash_literals(c);

@@ -78,7 +78,7 @@ void record_id(demod_walk *w, int id)
 // conditional demodulator.
 term *equality_of(term *atom)
 {
-    return atom->var_num == COND_DEMOD ? term_arg(atom, 1) : atom;
+    return atom_type(atom) == COND_DEMOD ? term_arg(atom, 1) : atom;
 }
 
 term *lhs_of(term *eq)
@@ -399,98 +399,98 @@ term *demodulate_term(term *t)
 
 // --- Demodulators ---
 
-int same_shape(const term *s, const term *t)
+bool same_shape(const term *s, const term *t)
 {
     for (;;) {
         if (s->kind == VARIABLE || t->kind == VARIABLE)
             return s->kind == t->kind;
         if (s->kind != t->kind || s->sym_num != t->sym_num)
-            return 0;
+            return false;
         const rel *a = s->first_arg;
         const rel *b = t->first_arg;
         if (!a || !b)
             return !a && !b;
         for (; a->next_arg && b->next_arg; a = a->next_arg, b = b->next_arg)
             if (!same_shape(a->arg, b->arg))
-                return 0;
+                return false;
         if (a->next_arg || b->next_arg)
-            return 0;
+            return false;
         s = a->arg;
         t = b->arg;
     }
 }
 
-int check_input_demodulator(clause *c)
+bool check_input_demodulator(clause *c)
 {
     if (literal_total(c) != 1 || is_answer(c->literals))
-        return 0;
+        return false;
     term *atom = c->literals->atom;
-    if (atom->var_num == COND_DEMOD) {
+    if (atom_type(atom) == COND_DEMOD) {
         term *eq = equality_of(atom);
         return !terms_identical(lhs_of(eq), rhs_of(eq));
     }
-    if (atom->var_num != POS_EQUALITY || terms_identical(lhs_of(atom), rhs_of(atom)))
-        return 0;
+    if (atom_type(atom) != POS_EQUALITY || terms_identical(lhs_of(atom), rhs_of(atom)))
+        return false;
     term *lhs = lhs_of(atom);
     term *rhs = rhs_of(atom);
     if (flag(LRPO)) {
         if (lrpo_greater(lhs, rhs))
-            return 1;
+            return true;
         if (lrpo_greater(rhs, lhs)) {
             std::printf("Flipping following input demodulator due to lrpo ordering: ");
             print_clause(stdout, c);
             swap_sides(atom);
-            return 1;
+            return true;
         }
         std::printf("LRPO dependent demodulator: ");
         print_clause(stdout, c);
-        atom->var_num = LEX_DEP_DEMOD;
-        return 1;
+        set_atom_type(atom, LEX_DEP_DEMOD);
+        return true;
     }
     if (same_shape(lhs, rhs)) {
         std::printf("lex dependent demodulator: ");
         print_clause(stdout, c);
-        atom->var_num = LEX_DEP_DEMOD;
+        set_atom_type(atom, LEX_DEP_DEMOD);
     }
-    return 1;
+    return true;
 }
 
-int demodulator_kind_of(const clause *c)
+new_demod_kind demodulator_kind_of(const clause *c)
 {
     term *atom = c->literals->atom;
     term *lhs = lhs_of(atom);
     term *rhs = rhs_of(atom);
     if (atom->flags & ORIENTED_EQ_BIT) {
         if (flag(LRPO))
-            return 1;
+            return PLAIN_DEMODULATOR;
         if (variables_within(rhs, lhs)) {
             if (flag(DYNAMIC_DEMOD_ALL))
-                return 1;
+                return PLAIN_DEMODULATOR;
             // Weights are 32-bit: their difference is taken wide.
             long long wl = term_weight(lhs, term_weight_index);
             long long wr = term_weight(rhs, term_weight_index);
             if (wr <= parm(DYNAMIC_DEMOD_RHS) && wl - wr >= parm(DYNAMIC_DEMOD_DEPTH))
-                return 1;
+                return PLAIN_DEMODULATOR;
         }
     }
     if (flag(DYNAMIC_DEMOD_LEX_DEP)) {
         if (flag(LRPO)) {
             if (variables_within(rhs, lhs) && !terms_identical(lhs, rhs))
-                return 2;
+                return LEX_DEP_DEMODULATOR;
         } else if (flag(DYNAMIC_DEMOD_ALL) && same_shape(lhs, rhs) && !terms_identical(lhs, rhs)) {
-            return 2;
+            return LEX_DEP_DEMODULATOR;
         }
     }
-    return 0;
+    return NOT_A_DEMODULATOR;
 }
 
-clause *make_new_demodulator(clause *c, int kind)
+clause *make_new_demodulator(clause *c, new_demod_kind kind)
 {
     stats[NEW_DEMODULATOR_COUNT]++;
     clause *d = duplicate_clause(c);
     cl_integrate(d);
-    if (kind == 2)
-        d->literals->atom->var_num = LEX_DEP_DEMOD;
+    if (kind == LEX_DEP_DEMODULATOR)
+        set_atom_type(d->literals->atom, LEX_DEP_DEMOD);
     if (flag(BACK_DEMOD))
         c->literals->atom->flags |= SCRATCH_BIT;
     set_history(d, NEW_DEMOD_RULE, c->id);
@@ -522,22 +522,19 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
             continue;
         list *owner = r->owner_list;
         if (owner == usable) {
-            clock_start(UN_INDEX_TIME);
+            clock_guard timing(UN_INDEX_TIME);
             unindex_literals(r);
             unindex_clash_literals(r);
-            clock_stop(UN_INDEX_TIME);
         } else if (owner == sos) {
-            clock_start(UN_INDEX_TIME);
+            clock_guard timing(UN_INDEX_TIME);
             unindex_literals(r);
-            clock_stop(UN_INDEX_TIME);
         } else if (owner == demodulators) {
             term *atom = r->literals->atom;
-            if (atom->var_num == COND_DEMOD)
+            if (atom_type(atom) == COND_DEMOD)
                 continue;
             if (!flag(DEMOD_LINEAR)) {
-                clock_start(UN_INDEX_TIME);
+                clock_guard timing(UN_INDEX_TIME);
                 imd_delete(r, demod_tree);
-                clock_stop(UN_INDEX_TIME);
             }
             if (r->history && r->history->i == NEW_DEMOD_RULE) {
                 // A dynamic copy goes; the clause it was made from is handled on its own.
@@ -545,7 +542,7 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
                 defer_clause_free(r);
                 continue;
             }
-            atom->var_num = POS_EQUALITY;
+            set_atom_type(atom, POS_EQUALITY);
         } else {
             continue; // left the searched lists meanwhile
         }
@@ -556,11 +553,9 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
         clause *n = duplicate_clause(r);
         set_history(n, BACK_DEMOD_RULE, r->id);
         defer_clause_free(r);
-        clock_stop(BACK_DEMOD_TIME);
-        clock_stop(POST_PROC_TIME);
+        clock_pause outside_back_demod(BACK_DEMOD_TIME);
+        clock_pause outside_post_proc(POST_PROC_TIME);
         pre_process(n, 0, l);
-        clock_start(BACK_DEMOD_TIME);
-        clock_start(POST_PROC_TIME);
     }
     free_clause_ptr_list(found);
 }

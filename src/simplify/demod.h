@@ -59,16 +59,17 @@ void finish_rewritten_term(term *t);
 // Demodulator shapes.
 // Both variables, both the same NAME, or the same symbol with arguments pairwise of
 // the same shape.
-int same_shape(const term *s, const term *t);
+bool same_shape(const term *s, const term *t);
 // Whether the input demodulator c is valid; orients it (flips it, or makes it
 // lex-dependent) and announces what it did.
-int check_input_demodulator(clause *c);
-// For a kept unit positive equality: 0 not a demodulator, 1 a demodulator, 2 a
-// lex-dependent one.
-int demodulator_kind_of(const clause *c);
+bool check_input_demodulator(clause *c);
+// What a kept unit positive equality may become by dynamic demodulation.
+enum new_demod_kind : int { NOT_A_DEMODULATOR = 0, PLAIN_DEMODULATOR = 1, LEX_DEP_DEMODULATOR = 2 };
+// What the kept unit positive equality c may become.
+new_demod_kind demodulator_kind_of(const clause *c);
 // The new demodulator copied from c (integrated, in demodulators and demod_tree);
 // marks c's atom for back demodulation when back_demod is set.
-clause *make_new_demodulator(clause *c, int kind);
+clause *make_new_demodulator(clause *c, new_demod_kind kind);
 // Rewrites the kept clauses that the new demodulator d (made from c) applies to:
 // each leaves the search and a rewritten copy goes through pre_process into l.
 void back_demodulate(clause *d, clause *c, int print_flag, list *l);

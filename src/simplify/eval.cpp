@@ -672,16 +672,16 @@ term *dollar_contract(term *t)
     return u;
 }
 
-int evaluate_truth_literals(clause *c)
+bool evaluate_truth_literals(clause *c)
 {
     literal **link = &c->literals;
     while (literal *l = *link) {
         term *a = l->atom;
         int value;
-        if (a->var_num == EVALUABLE_ATOM && truth_value(a, &value)) {
+        if (atom_type(a) == EVALUABLE_ATOM && truth_value(a, &value)) {
             if (value == l->sign) {
                 set_literal_counts(c);
-                return 1;
+                return true;
             }
             *link = l->next;
             a->contained_in = nullptr;
@@ -692,20 +692,21 @@ int evaluate_truth_literals(clause *c)
         link = &l->next;
     }
     set_literal_counts(c);
-    return 0;
+    return false;
 }
 
-int only_false_literals(const clause *c)
+bool only_false_literals(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next) {
         int value;
         if (is_answer(l))
             continue;
-        if (l->atom->var_num == EVALUABLE_ATOM && truth_value(l->atom, &value) && value != l->sign)
+        if (atom_type(l->atom) == EVALUABLE_ATOM && truth_value(l->atom, &value) &&
+            value != l->sign)
             continue;
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
 } // namespace tarlo

@@ -73,10 +73,10 @@ int get_args(const term *t, int code, foreign_args *args);
 term *evaluate_user_function(term *t, int code);
 // 1 if c has a true evaluable literal ($T positive, $F negative); else 0, with its
 // false evaluable literals removed.
-int evaluate_truth_literals(clause *c);
+bool evaluate_truth_literals(clause *c);
 // 1 when every literal of c is an answer literal or an evaluable literal that is
 // false ($F positive, $T negative): c says no more than the empty clause.
-int only_false_literals(const clause *c);
+bool only_false_literals(const clause *c);
 
 // Value texts.
 // 1 with the 32-bit value when t is a NAME made only of 0 and 1 (at least one).

@@ -26,7 +26,7 @@ typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
 
 inline bool answer_literal(const literal *l)
 {
-    return l->atom->var_num == ANSWER_LIT;
+    return atom_type(l->atom) == ANSWER_LIT;
 }
 
 // The first literal of c that is not an answer literal, or null.
@@ -260,10 +260,10 @@ clause_ptr *back_subsume(clause *c)
     return found;
 }
 
-int ancestor_allows(clause *s, clause *t)
+bool ancestor_allows(clause *s, clause *t)
 {
     if (!clause_subsumes(t, s))
-        return 1;
+        return true;
     if (flag(PROOF_WEIGHT))
         return leaf_count(t) >= leaf_count(s);
     return derivation_length(t) >= derivation_length(s);

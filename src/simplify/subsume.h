@@ -30,7 +30,7 @@ clause_ptr *back_subsume(clause *c);
 // Whether subsumer s may delete subsumed t under ancestor_subsume: always for a
 // proper subsumption; between equivalent clauses only when t's derivation (leaf count
 // under proof_weight) is not shorter than s's.
-int ancestor_allows(clause *s, clause *t);
+bool ancestor_allows(clause *s, clause *t);
 // The empty clauses of the unit c (one real literal) with each complementary kept unit,
 // in the order found, counted in "empty clauses"; stops at max_proofs.
 clause_ptr *find_unit_conflicts(clause *c);

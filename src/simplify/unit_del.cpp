@@ -58,7 +58,7 @@ void take_unit(clause *c, const clause *d, context *ctx, int_ptr ***history_end,
         n->clause = c;
         n->sign = l->sign;
         n->atom = apply(l->atom, ctx);
-        n->atom->var_num = ANSWER_LIT;
+        set_atom_type(n->atom, ANSWER_LIT);
         n->atom->contained_in = n;
         n->next = *answers;
         *answers = n;
@@ -171,9 +171,8 @@ void back_unit_deletion(clause *c, int input_flag)
             r->marks |= MOVE_TO_USABLE_MARK;
             print_clause(stdout, r);
         }
-        clock_stop(BACK_UNIT_DEL_TIME);
+        clock_pause outside(BACK_UNIT_DEL_TIME);
         pre_process(r, input_flag, sos);
-        clock_start(BACK_UNIT_DEL_TIME);
     }
     free_context(other_ctx);
     free_context(unit_ctx);

@@ -168,7 +168,7 @@ int quillet_match(const term *p, const term *t, const term **bindings)
 int default_weight(const term *t, const is_tree *index)
 {
     int atom = term_is_atom(t);
-    if (atom && t->var_num == ANSWER_LIT)
+    if (atom && atom_type(t) == ANSWER_LIT)
         return 0;
     if (t->kind != COMPLEX)
         return 1;

@@ -568,7 +568,7 @@ void dp_transform()
             if (is_answer(l))
                 abnormal_end("answer literals not allowed in ZOLT input");
         for (const literal *l = c->literals; l; l = l->next)
-            if (l->atom->kind != VARIABLE && l->atom->var_num == EVALUABLE_ATOM)
+            if (l->atom->kind != VARIABLE && atom_type(l->atom) == EVALUABLE_ATOM)
                 abnormal_end("evaluable literals not allowed in ZOLT input");
         for (clause *r : dp_relational_clauses(c)) {
             number_variables(r);

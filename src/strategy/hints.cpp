@@ -175,7 +175,7 @@ void adjust_weight_by_hints(clause *c)
     // Without hints there is nothing to time.
     if (!first_clause(hints))
         return;
-    clock_start(HINTS_TIME);
+    clock_guard timing(HINTS_TIME);
     for (const clause *h = first_clause(hints); h; h = h->next_in_list) {
         const hint_weights *w = hint_weights_of(h);
         if (w && apply_hint(c, h, w)) {
@@ -183,15 +183,14 @@ void adjust_weight_by_hints(clause *c)
             break;
         }
     }
-    clock_stop(HINTS_TIME);
 }
 
-int subsumes_a_hint(const clause *c)
+bool subsumes_a_hint(const clause *c)
 {
     for (const clause *h = first_clause(hints); h; h = h->next_in_list)
         if (clause_subsumes(c, h))
-            return 1;
-    return 0;
+            return true;
+    return false;
 }
 
 void print_hint(std::FILE *fp, const clause *h)

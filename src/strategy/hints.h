@@ -45,7 +45,7 @@ void prepare_hint(clause *h);
 // label attribute. Runs under the "    hints time" clock.
 void adjust_weight_by_hints(clause *c);
 // 1 when c subsumes some hint, else 0. The caller runs it under "  hints keep time".
-int subsumes_a_hint(const clause *c);
+bool subsumes_a_hint(const clause *c);
 
 // Printing.
 // "%d [", the weights of the kinds used, "] ", the clause as a term, its attributes,

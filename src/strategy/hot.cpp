@@ -128,7 +128,7 @@ void hot_inference(clause *c)
 {
     if (c->heat >= parm(HEAT))
         return;
-    clock_start(HOT_TIME);
+    clock_guard timing(HOT_TIME);
     hot_indexes_install();
     if (flag(BINARY_RES))
         resolve_binary(c);
@@ -143,7 +143,6 @@ void hot_inference(clause *c)
     if (flag(PARA_FROM))
         para_from_given(c);
     hot_indexes_restore();
-    clock_stop(HOT_TIME);
 }
 
 } // namespace tarlo

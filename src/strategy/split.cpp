@@ -9,7 +9,7 @@ namespace tarlo {
 
 term *split_atom_list = nullptr;
 
-int splitting_requested()
+bool splitting_requested()
 {
     return flag(SPLIT_CLAUSE) || flag(SPLIT_ATOM) || flag(SPLIT_WHEN_GIVEN);
 }

@@ -11,7 +11,7 @@ namespace tarlo {
 extern term *split_atom_list;
 
 // 1 when split_clause, split_atom or split_when_given is set.
-int splitting_requested();
+bool splitting_requested();
 // The notice on both streams.
 void case_splitting_notice();
 

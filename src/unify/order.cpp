@@ -68,7 +68,7 @@ inline int is_special_unary(const term *t)
 }
 
 // lex_compare_terms, with variables ordered by number when vars is set.
-int lex_compare(const term *s, const term *t, int vars)
+order_result lex_compare(const term *s, const term *t, bool vars)
 {
     // Special unary symbols are looked through.
     while (special_unary_seen) {
@@ -83,7 +83,7 @@ int lex_compare(const term *s, const term *t, int vars)
                 return LESS;
             t = t->first_arg->arg;
         } else if (su && tu) {
-            int r = lex_compare(s->first_arg->arg, t->first_arg->arg, vars);
+            order_result r = lex_compare(s->first_arg->arg, t->first_arg->arg, vars);
             if (r != SAME)
                 return r;
             break;
@@ -112,7 +112,7 @@ int lex_compare(const term *s, const term *t, int vars)
         return lex_compare_symbols(s->sym_num, t->sym_num);
     for (const rel *rs = s->first_arg, *rt = t->first_arg; rs && rt;
          rs = rs->next_arg, rt = rt->next_arg) {
-        int r = lex_compare(rs->arg, rt->arg, vars);
+        order_result r = lex_compare(rs->arg, rt->arg, vars);
         if (r != SAME)
             return r;
     }
@@ -208,8 +208,8 @@ int first_occurrence(const rel *at, const rel *args)
 inline int is_equality_literal(const literal *l)
 {
     const term *a = l->atom;
-    return a && (a->var_num == POS_EQUALITY || a->var_num == NEG_EQUALITY) && a->kind == COMPLEX &&
-           a->first_arg && a->first_arg->next_arg;
+    return a && (atom_type(a) == POS_EQUALITY || atom_type(a) == NEG_EQUALITY) &&
+           a->kind == COMPLEX && a->first_arg && a->first_arg->next_arg;
 }
 
 // Exchanges the two sides of an equality atom. The argument links trade places rather
@@ -283,7 +283,7 @@ void auto_lex_order()
         syms[i]->lex_val = static_cast<int>(2 * (i + 1));
 }
 
-int compare_for_auto_lex_order(const sym_ent *a, const sym_ent *b)
+order_result compare_for_auto_lex_order(const sym_ent *a, const sym_ent *b)
 {
     if (a->arity != b->arity) {
         if (a->arity == 0)
@@ -303,7 +303,7 @@ int compare_for_auto_lex_order(const sym_ent *a, const sym_ent *b)
     abnormal_end(message);
 }
 
-int lex_compare_symbols(int a, int b)
+order_result lex_compare_symbols(int a, int b)
 {
     if (a == b)
         return SAME;
@@ -314,7 +314,7 @@ int lex_compare_symbols(int a, int b)
     return compare_for_auto_lex_order(ea, eb);
 }
 
-int lrpo_compare_symbols(int a, int b)
+order_result lrpo_compare_symbols(int a, int b)
 {
     if (a == b)
         return SAME;
@@ -325,22 +325,22 @@ int lrpo_compare_symbols(int a, int b)
     return va < vb ? LESS : GREATER;
 }
 
-int lex_compare_terms(const term *s, const term *t)
+order_result lex_compare_terms(const term *s, const term *t)
 {
-    return lex_compare(s, t, 0);
+    return lex_compare(s, t, false);
 }
 
-int lex_compare_terms_vars(const term *s, const term *t)
+order_result lex_compare_terms_vars(const term *s, const term *t)
 {
-    return lex_compare(s, t, 1);
+    return lex_compare(s, t, true);
 }
 
-int term_order(const term *s, const term *t)
+order_result term_order(const term *s, const term *t)
 {
     return lex_compare(s, t, flag(LEX_ORDER_VARS));
 }
 
-int weight_lex_compare(const term *s, const term *t)
+order_result weight_lex_compare(const term *s, const term *t)
 {
     int ws = term_weight(s, term_weight_index);
     int wt = term_weight(t, term_weight_index);
@@ -349,10 +349,10 @@ int weight_lex_compare(const term *s, const term *t)
     return lex_compare_terms(s, t);
 }
 
-int lrpo_greater(const term *s, const term *t)
+bool lrpo_greater(const term *s, const term *t)
 {
     if (s->kind == VARIABLE)
-        return 0;
+        return false;
     if (t->kind == VARIABLE)
         return term_occurs_in(t, s);
     if (s->sym_num == t->sym_num &&

@@ -8,33 +8,30 @@
 namespace tarlo {
 
 // Comparison results; s GREATER t means s is the larger term.
-constexpr int LESS = 1;
-constexpr int GREATER = 2;
-constexpr int SAME = 3;
-constexpr int INCOMPARABLE = 4;
+enum order_result : int { LESS = 1, GREATER = 2, SAME = 3, INCOMPARABLE = 4 };
 
 // Symbol precedence.
 // Gives every symbol lex_val 2, 4, 6, ... in ascending compare_for_auto_lex_order.
 void auto_lex_order();
 // LESS or GREATER: constants first, then higher arities before lower, unary last;
 // equal arities by name. Abnormal end on equal names.
-int compare_for_auto_lex_order(const sym_ent *a, const sym_ent *b);
+order_result compare_for_auto_lex_order(const sym_ent *a, const sym_ent *b);
 // SAME only when a = b; else by lex_val, ties broken by compare_for_auto_lex_order.
-int lex_compare_symbols(int a, int b);
+order_result lex_compare_symbols(int a, int b);
 // SAME when a = b or the lex_vals are equal; else by lex_val.
-int lrpo_compare_symbols(int a, int b);
+order_result lrpo_compare_symbols(int a, int b);
 
 // Term comparisons.
 // Lexical comparison; a variable is below only the terms containing it.
-int lex_compare_terms(const term *s, const term *t);
+order_result lex_compare_terms(const term *s, const term *t);
 // The same with variables ordered by number and below every non-variable.
-int lex_compare_terms_vars(const term *s, const term *t);
+order_result lex_compare_terms_vars(const term *s, const term *t);
 // lex_compare_terms_vars when the flag lex_order_vars is set, else lex_compare_terms.
-int term_order(const term *s, const term *t);
+order_result term_order(const term *s, const term *t);
 // By weight under the terms weight list (heavier GREATER), ties by lex_compare_terms.
-int weight_lex_compare(const term *s, const term *t);
-// 1 if s > t in the lexicographic recursive path ordering, else 0.
-int lrpo_greater(const term *s, const term *t);
+order_result weight_lex_compare(const term *s, const term *t);
+// Whether s > t in the lexicographic recursive path ordering.
+bool lrpo_greater(const term *s, const term *t);
 
 // Equality orientation: a swapped equality atom gets scratch_bit, an oriented one
 // oriented_eq_bit.

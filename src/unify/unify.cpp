@@ -61,7 +61,7 @@ inline void backtrack(trail **tr, trail *saved)
 
 } // namespace
 
-int unify(term *t1, context *c1, term *t2, context *c2, trail **tr)
+bool unify(term *t1, context *c1, term *t2, context *c2, trail **tr)
 {
     dereference(t1, c1, "unify");
     dereference(t2, c2, "unify");
@@ -70,37 +70,37 @@ int unify(term *t1, context *c1, term *t2, context *c2, trail **tr)
         int i = t1->var_num;
         if (t2->kind == VARIABLE) {
             if (t2->var_num == i && c2 == c1)
-                return 1;
+                return true;
         } else if (!occurs_check(i, c1, t2, c2)) {
-            return 0;
+            return false;
         }
         bind(i, c1, t2, c2, tr);
-        return 1;
+        return true;
     }
     if (t2->kind == VARIABLE && c2) {
         int j = t2->var_num;
         if (!occurs_check(j, c2, t1, c1))
-            return 0;
+            return false;
         bind(j, c2, t1, c1, tr);
-        return 1;
+        return true;
     }
     if (t1->kind == VARIABLE || t2->kind == VARIABLE)
         return t1->kind == t2->kind && t1->var_num == t2->var_num;
     if (t1->sym_num != t2->sym_num || t1->kind != t2->kind)
-        return 0;
+        return false;
     if (t1->kind == NAME)
-        return 1;
+        return true;
     trail *saved = *tr;
     for (rel *r1 = t1->first_arg, *r2 = t2->first_arg; r1 && r2;
          r1 = r1->next_arg, r2 = r2->next_arg)
         if (!unify(r1->arg, c1, r2->arg, c2, tr)) {
             backtrack(tr, saved);
-            return 0;
+            return false;
         }
-    return 1;
+    return true;
 }
 
-int match(term *t1, context *c1, term *t2, trail **tr)
+bool match(term *t1, context *c1, term *t2, trail **tr)
 {
     if (t1->kind == VARIABLE) {
         unsigned i = t1->var_num;
@@ -110,20 +110,20 @@ int match(term *t1, context *c1, term *t2, trail **tr)
         if (term *b = c1->terms[i])
             return terms_identical(b, t2);
         bind(static_cast<int>(i), c1, t2, nullptr, tr);
-        return 1;
+        return true;
     }
     if (t2->kind == VARIABLE || t1->sym_num != t2->sym_num || t1->kind != t2->kind)
-        return 0;
+        return false;
     if (t1->kind == NAME)
-        return 1;
+        return true;
     trail *saved = *tr;
     for (rel *r1 = t1->first_arg, *r2 = t2->first_arg; r1 && r2;
          r1 = r1->next_arg, r2 = r2->next_arg)
         if (!match(r1->arg, c1, r2->arg, tr)) {
             backtrack(tr, saved);
-            return 0;
+            return false;
         }
-    return 1;
+    return true;
 }
 
 term *apply(term *t, context *c)
@@ -154,30 +154,30 @@ term *apply(term *t, context *c)
     return n;
 }
 
-int occurs_check(int v, const context *cv, const term *t, const context *ct)
+bool occurs_check(int v, const context *cv, const term *t, const context *ct)
 {
     for (;;) {
         if (t->kind == VARIABLE) {
             unsigned u = t->var_num;
             if (ct == cv && u == static_cast<unsigned>(v))
-                return 0;
+                return false;
             if (!ct)
-                return 1;
+                return true;
             if (u >= static_cast<unsigned>(MAX_VARS))
                 beyond_context("occurs_check", u);
             const term *b = ct->terms[u];
             if (!b)
-                return 1;
+                return true;
             t = b;
             ct = ct->contexts[u];
             continue;
         }
         const rel *r = t->kind == COMPLEX ? t->first_arg : nullptr;
         if (!r)
-            return 1;
+            return true;
         for (; r->next_arg; r = r->next_arg)
             if (!occurs_check(v, cv, r->arg, ct))
-                return 0;
+                return false;
         t = r->arg; // the last argument without a new frame
     }
 }

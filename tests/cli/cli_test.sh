@@ -133,11 +133,14 @@ szs)
     problem thf.p 'thf(a,axiom,p).'
     run 6 thf.p
     has out "% SZS status Inappropriate for thf"
-    # An item longer than our reader takes ends abnormally: Error.
-    long=$(printf 'p%.0s|' $(seq 1 3000))
-    problem long.p "cnf(a,axiom,${long}q)."
-    run 7 long.p
-    has out "% SZS status Error for long"
+    # A clause far longer than an item of our language (over 10000 characters) is
+    # read whole (its 299 copies of one literal merge to one).
+    lit=a_predicate_with_a_rather_long_name_xyz
+    long=$(printf "$lit(X)%.0s | " $(seq 1 299))
+    problem long.p "cnf(a,axiom,${long}$lit(b)). cnf(b,axiom,~$lit(b))."
+    [ "$(wc -c <long.p)" -gt 10000 ] || fail "long.p is too short to test the item limit"
+    run 0 long.p
+    has out "% SZS status Unsatisfiable for long"
     ;;
 tstp)
     run 0 --proof=tstp "$examples/group.p"

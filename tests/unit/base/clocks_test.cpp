@@ -123,6 +123,44 @@ TEST_F(Clocks, MisuseWarnsOnBothStreamsAndChangesNothing)
     EXPECT_EQ(clocks[FOR_SUB_TIME].start_sec, -1);
 }
 
+// Times clock i until the first of n steps that reaches stop_at, returning there.
+int timed_steps(clock_index i, int n, int stop_at)
+{
+    clock_guard timing(i);
+    for (int k = 0; k < n; k++)
+        if (k == stop_at)
+            return k;
+    return n;
+}
+
+TEST_F(Clocks, GuardStopsOnEveryWayOutAndPauseRestarts)
+{
+    // Running out the end and returning early both leave the clock stopped, with no
+    // warning about a clock left on or stopped twice.
+    for (int stop_at : {-1, 0, 2}) {
+        clock_reset(HINTS_TIME);
+        testing::internal::CaptureStdout();
+        timed_steps(HINTS_TIME, 3, stop_at);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << stop_at;
+        EXPECT_EQ(clocks[HINTS_TIME].start_sec, -1) << stop_at;
+    }
+
+    clock_reset(BACK_SUB_TIME);
+    {
+        clock_guard outer(BACK_SUB_TIME);
+        EXPECT_NE(clocks[BACK_SUB_TIME].start_sec, -1);
+        {
+            clock_pause inner(BACK_SUB_TIME);
+            EXPECT_EQ(clocks[BACK_SUB_TIME].start_sec, -1);
+            std::int64_t paused_at = clock_value_ms(BACK_SUB_TIME);
+            burn_cpu_ms(20);
+            EXPECT_EQ(clock_value_ms(BACK_SUB_TIME), paused_at);
+        }
+        EXPECT_NE(clocks[BACK_SUB_TIME].start_sec, -1);
+    }
+    EXPECT_EQ(clocks[BACK_SUB_TIME].start_sec, -1);
+}
+
 TEST(ClockUtilities, DateTextIsAsctimeShaped)
 {
     std::string d = date_text();

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "base/limits.h"
 #include "base/stop.h"
@@ -71,7 +73,12 @@ TEST(TimeLimit, StopInsideAnOperationLeavesTheListsAlone)
     // As at the memory limit, lists caught in the middle of an operation are neither
     // printed nor freed; the notes say so after the stop notice.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string path = testing::TempDir() + "limits_test_inside.out";
+    // Named by the test binary (the death test's child runs the same binary), so that
+    // the test runs of other checkouts, which may share the folder, keep apart.
+    char exe[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path = testing::TempDir() + "limits_test_inside_" +
+                       std::to_string(std::hash<std::string>{}(n > 0 ? exe : "")) + ".out";
     EXPECT_EXIT(run_whole("set(print_lists_at_end). set(free_all_mem). " + LIMIT_CASES[0].input,
                           path.c_str()),
                 testing::ExitedWithCode(MAX_SECONDS_EXIT), "Search stopped by max_seconds option");

@@ -202,7 +202,7 @@ TEST_F(ShareTest, HashUsesFullWidthUnsignedIdentity)
 
     struct hash_case
     {
-        unsigned char kind;
+        term_kind kind;
         int sym;
         int var;
         int expected;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "front/tptp_reader.h"
 
@@ -144,7 +145,8 @@ TEST(TptpReader, ProblemFactsAndNamesBack)
 
 TEST(TptpReader, IncludesWithSelections)
 {
-    std::string dir = testing::TempDir() + "tptp_reader_includes";
+    // Named by process: test runs of other checkouts may share the folder.
+    std::string dir = testing::TempDir() + "tptp_reader_includes_" + std::to_string(getpid());
     std::string axioms = dir + "/Axioms";
     ASSERT_EQ(std::system(("mkdir -p " + axioms + " " + dir + "/DOM").c_str()), 0);
     std::ofstream(axioms + "/A.ax")
@@ -162,7 +164,8 @@ TEST(TptpReader, IncludesWithSelections)
     EXPECT_EQ(tptp.units[5].role, "negated_conjecture");
 
     // A problem elsewhere finds the axioms under $TPTP.
-    std::string elsewhere = testing::TempDir() + "tptp_reader_elsewhere.p";
+    std::string elsewhere =
+        testing::TempDir() + "tptp_reader_elsewhere_" + std::to_string(getpid()) + ".p";
     std::ofstream(elsewhere) << "include('Axioms/B.ax').\n";
     EXPECT_EQ(tptp_read(elsewhere.c_str(), nullptr, &message), tptp_outcome::INPUT_ERROR);
     setenv("TPTP", dir.c_str(), 1);

@@ -217,7 +217,7 @@ std::string check_output(const fpa_table *table)
 // ---- the plain scan
 
 // A stored subterm qualifies by the path rules: the candidates an exact index gives.
-bool may_qualify(const term *q, const term *s, int depth, int kind)
+bool may_qualify(const term *q, const term *s, int depth, query_kind kind)
 {
     if (q->kind == VARIABLE)
         return s->kind == VARIABLE;
@@ -307,7 +307,7 @@ bool ref_match(const term *pattern, const term *target, std::map<int, const term
     return !r && !p;
 }
 
-bool truly_qualifies(const term *q, const term *s, int kind)
+bool truly_qualifies(const term *q, const term *s, query_kind kind)
 {
     std::map<int, const term *> b;
     switch (kind) {
@@ -330,7 +330,7 @@ std::vector<term *> run(fpa_tree *tree)
     return out;
 }
 
-std::vector<term *> query(term *q, int kind, int depth, fpa_table *table)
+std::vector<term *> query(term *q, query_kind kind, int depth, fpa_table *table)
 {
     return run(fpa_build_query(q, kind, depth, table));
 }
@@ -340,7 +340,7 @@ long trees_in_use()
     return pool_usage[POOL_FPA_TREE].gets - pool_usage[POOL_FPA_TREE].frees;
 }
 
-const char *kind_name(int kind)
+const char *kind_name(query_kind kind)
 {
     return kind == QUERY_UNIFY       ? "unify"
            : kind == QUERY_INSTANCES ? "instances"
@@ -393,7 +393,7 @@ class FpaTest : public ::testing::Test
         stored.erase(std::find(stored.begin(), stored.end(), t));
         EXPECT_EQ(check_output(table), "");
     }
-    std::vector<term *> ask(const char *text, int kind)
+    std::vector<term *> ask(const char *text, query_kind kind)
     {
         return query(parse(text), kind, depth, table);
     }
@@ -408,7 +408,7 @@ class FpaTest : public ::testing::Test
 
     // The stored terms that qualify for q by the path rules, newest first: what a
     // retrieval must give.
-    std::vector<term *> scan(const term *q, int kind) const
+    std::vector<term *> scan(const term *q, query_kind kind) const
     {
         std::vector<term *> v;
         for (term *s : stored)
@@ -544,7 +544,7 @@ TEST_F(FpaTest, StoredVariableQualifiesForUnifyAndGeneralizationsOnly)
     struct row
     {
         const char *query;
-        int kind;
+        query_kind kind;
         std::vector<term *> want;
     } rows[] = {
         {"a", QUERY_UNIFY, {v}},
@@ -589,7 +589,7 @@ TEST_F(FpaTest, DepthZeroDoesNotTellArgumentsApart)
     term *fa = store("f(a)");
     term *fb = store("f(b)");
     store("g(a)");
-    for (int kind : {QUERY_UNIFY, QUERY_INSTANCES, QUERY_GENERALIZATIONS}) {
+    for (query_kind kind : {QUERY_UNIFY, QUERY_INSTANCES, QUERY_GENERALIZATIONS}) {
         SCOPED_TRACE(kind_name(kind));
         EXPECT_EQ(ask("f(a)", kind), (std::vector<term *>{fb, fa}));
         EXPECT_EQ(ask("f(b)", kind), (std::vector<term *>{fb, fa}));
@@ -642,7 +642,7 @@ TEST_F(FpaTest, EmptyFirstIntersectionStopsTheBuild)
 
 TEST_F(FpaTest, VariableQueryOfUnifyOrInstancesIsFatal)
 {
-    for (int kind : {QUERY_UNIFY, QUERY_INSTANCES}) {
+    for (query_kind kind : {QUERY_UNIFY, QUERY_INSTANCES}) {
         SCOPED_TRACE(kind_name(kind));
         term *x = parse("x");
         // The statistics of the abnormal end go to standard output: silenced.
@@ -851,7 +851,7 @@ TEST_F(FpaTest, RandomRetrievalsMatchThePlainScan)
             // decreasing path_index_id, and includes every term that truly qualifies.
             for (int n = 0; n < 3; n++) {
                 term *q = gen.make(3, 3);
-                for (int kind : {QUERY_UNIFY, QUERY_INSTANCES, QUERY_GENERALIZATIONS}) {
+                for (query_kind kind : {QUERY_UNIFY, QUERY_INSTANCES, QUERY_GENERALIZATIONS}) {
                     if (q->kind == VARIABLE && kind != QUERY_GENERALIZATIONS)
                         continue;
                     std::vector<term *> got = query(q, kind, depth, table);
@@ -938,7 +938,7 @@ TEST_F(FpaTest, LanedListsMatchThePlainScan)
             else
                 EXPECT_GT(fpa_laned_entries(table), 0);
             for (term *q : queries) {
-                for (int kind : {QUERY_UNIFY, QUERY_INSTANCES, QUERY_GENERALIZATIONS}) {
+                for (query_kind kind : {QUERY_UNIFY, QUERY_INSTANCES, QUERY_GENERALIZATIONS}) {
                     if (q->kind == VARIABLE && kind != QUERY_GENERALIZATIONS)
                         continue;
                     std::vector<term *> got = query(q, kind, depth, table);

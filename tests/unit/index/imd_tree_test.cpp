@@ -492,7 +492,7 @@ struct signature
     unsigned short f, g, a, b, c;
 };
 
-term *make(unsigned char kind, unsigned short sym, std::initializer_list<term *> args)
+term *make(term_kind kind, unsigned short sym, std::initializer_list<term *> args)
 {
     term *t = new_term();
     t->kind = kind;

@@ -521,7 +521,7 @@ signature make_signature()
     return {s("P", 2), s("Q", 1), s("R", 0), s("f", 2), s("g", 1), s("a", 0), s("b", 0), s("c", 0)};
 }
 
-term *make(unsigned char kind, unsigned short sym, std::initializer_list<term *> args)
+term *make(term_kind kind, unsigned short sym, std::initializer_list<term *> args)
 {
     term *t = new_term();
     t->kind = kind;

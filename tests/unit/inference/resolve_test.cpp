@@ -531,7 +531,7 @@ TEST_F(ResolveTest, ClashForUnitResultingRule)
     watched_clock = UR_TIME;
     long ur = stats[UR_RES_GENERATED];
     clock_start(UR_TIME);
-    run_clash(first, nuc, rest, n, nullptr, nullptr, nullptr, is_unit, UR_RES_RULE, 0, 3);
+    run_clash({first, nuc, rest, n, nullptr, is_unit, resolution_rule::UR, 0, 3});
     clock_stop(UR_TIME);
     watched_clock = BINARY_TIME;
     free_clash_nodes(first);

@@ -159,6 +159,27 @@ TEST_F(ReaderDeathTest, OverlongItemsEndTheRun)
                 "read_buf, quoted string has no end:p\\('a{97}\n");
 }
 
+// A raised limit lets read_term take a longer item whole, and still ends the run
+// one character past the new limit.
+TEST_F(ReaderDeathTest, RaisedItemLimitReadsLongItems)
+{
+    EXPECT_EXIT(
+        {
+            raise_item_limit(30000);
+            std::string text = padded_item(25000);
+            auto results = read_all(text, nullptr);
+            bool whole = results.size() == 1 && results[0].rc == 1 &&
+                         results[0].term.substr(0, 6) == "f(a,a,";
+            std::string over = padded_item(30001);
+            std::FILE *in = fmemopen(over.data(), over.size(), "r");
+            if (whole)
+                read_buf(in, item_buffer(), stdout);
+            std::exit(whole ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(102),
+        "read_buf, input string has more than 30001 characters, increase MAX_BUF");
+}
+
 TEST_F(Reader, GetNameReadsOneToken)
 {
     struct name_case

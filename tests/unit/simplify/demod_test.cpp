@@ -573,7 +573,7 @@ TEST_F(DemodTest, BackDemodulationRewritesKeptClausesAndSparesConditionalDemodul
         cl_integrate(unit);
         index_literals(unit);
         append_clause(sos, unit);
-        clause *d = make_new_demodulator(unit, 1);
+        clause *d = make_new_demodulator(unit, PLAIN_DEMODULATOR);
         EXPECT_TRUE(unit->literals->atom->flags & SCRATCH_BIT);
         unit->literals->atom->flags &= static_cast<unsigned char>(~SCRATCH_BIT);
 
@@ -644,7 +644,7 @@ TEST_F(DemodTest, LexDependentCandidatesMustGetSmaller)
         cl_integrate(unit);
         index_literals(unit);
         append_clause(sos, unit);
-        clause *d = make_new_demodulator(unit, 2);
+        clause *d = make_new_demodulator(unit, LEX_DEP_DEMODULATOR);
         term_ptr *cands = back_demod_candidates(d->literals->atom);
         std::vector<std::string> texts;
         while (term_ptr *p = cands) {
