@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <iterator>
+#include <poll.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -454,9 +455,26 @@ bool scan_features(const run_request &r, problem_features *f)
         run_single(q);
     }
     close(p[1]);
+    // A scout that neither answers nor ends within the run's limit is given up, so that
+    // a stuck child cannot hold the run past its limit.
+    double limit = -1;
+    if (r.limits.cpu_seconds > 0)
+        limit = static_cast<double>(r.limits.cpu_seconds);
+    if (r.limits.wall_seconds > 0 && (limit < 0 || r.limits.wall_seconds < limit))
+        limit = static_cast<double>(r.limits.wall_seconds);
+    double deadline = limit < 0 ? -1 : now_seconds() + limit;
     scout_report rep{};
     std::size_t got = 0;
     while (got < sizeof rep) {
+        if (deadline >= 0) {
+            double left = deadline - now_seconds();
+            pollfd pf = {p[0], POLLIN, 0};
+            int ready = left > 0 ? poll(&pf, 1, static_cast<int>(left * 1000) + 1) : 0;
+            if (ready < 0 && errno == EINTR && !stop_signal)
+                continue;
+            if (ready <= 0)
+                break;
+        }
         ssize_t k = read(p[0], reinterpret_cast<char *>(&rep) + got, sizeof rep - got);
         if (k < 0 && errno == EINTR && !stop_signal)
             continue;
