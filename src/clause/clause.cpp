@@ -574,10 +574,13 @@ unsigned symbol_mask(const clause *c, bool real_only)
 void store_sub_mask(clause *c, unsigned mask)
 {
     bool first = mask != 0;
+    int real = mask ? real_literal_total(c) : 0;
     for (literal *l = c->literals; l; l = l->next) {
         l->sub_mask = mask;
+        l->real_count = static_cast<unsigned char>(real < 255 ? real : 255);
         l->atom->sub_mask = mask ? literal_symbol_mask(l) : 0;
         l->first_real = first && is_real(l);
+        l->atom->lead_count = l->first_real ? l->real_count : 0;
         if (l->first_real)
             first = false;
     }

@@ -124,9 +124,10 @@ struct literal
     unsigned char sign;      // 1 positive, 0 negated
     unsigned char is_target; // linked UR target mark
     // While the clause is in the literal indexes (these fill the record's padding):
-    // 1 on its first real literal, and the symbol_mask of its real literals, the same
-    // in each of its literals.
+    // 1 on its first real literal, the number of its real literals, and the
+    // symbol_mask of its real literals, the same in each of its literals.
     unsigned char first_real;
+    unsigned char real_count; // real literals of the clause, 255 for 255 or more
     unsigned int sub_mask;
 };
 

@@ -241,6 +241,7 @@ void literal_indexes(clause *c, int insert)
     bool tree = (flag(FOR_SUB) && !flag(FOR_SUB_FPA)) ||
                 (flag(UNIT_DELETION) && real_literal_total(c) == 1);
     store_sub_mask(c, insert ? symbol_mask(c, true) : 0);
+    bool leading = true; // until the first real literal has been passed
     for (literal *l = c->literals; l; l = l->next) {
         if (lit_type(l) == ANSWER_LIT)
             continue;
@@ -254,10 +255,11 @@ void literal_indexes(clause *c, int insert)
         if (tree) {
             is_tree *root = l->sign ? pos_is_tree : neg_is_tree;
             if (insert)
-                is_add_atom(l->atom, root);
+                is_add_atom(l->atom, root, leading);
             else
-                is_delete(l->atom, root);
+                is_delete(l->atom, root, leading);
         }
+        leading = false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "base/clocks.h"
 #include "base/options.h"
@@ -21,8 +22,9 @@ namespace tarlo {
 
 namespace {
 
-// The term table: each bucket a list of stored terms, oldest first.
+// The term table: each bucket a list of stored terms, oldest first, and its last entry.
 term_ptr *term_tab[TERM_TAB_SIZE];
+term_ptr *term_tab_last[TERM_TAB_SIZE];
 // Equality sides of kept clauses, most recent first (when not indexed).
 term_ptr *bd_kludge = nullptr;
 
@@ -50,6 +52,71 @@ bool top_identical(const term *a, const term *b)
         s = s->next_arg;
     }
     return r == nullptr && s == nullptr;
+}
+
+// A second way to the stored terms, for finding them: an open-addressed table
+// (linear probing, at most half full) keyed by what top_identical compares. The
+// buckets above stay what scans of the store read, in their order. The table lives
+// outside the pools, so the memory figures are those of the buckets alone.
+std::vector<term *> finder;
+std::size_t finder_count = 0;
+
+std::size_t identity_hash(const term *t)
+{
+    std::uint64_t h =
+        (static_cast<std::uint64_t>(t->kind) << 16 | t->sym_num) * 0x9E3779B97F4A7C15ull;
+    if (t->kind == VARIABLE) {
+        h ^= t->var_num;
+        h *= 0xC2B2AE3D27D4EB4Full;
+    } else if (t->kind != NAME) {
+        for (const rel *r = t->first_arg; r; r = r->next_arg) {
+            h ^= reinterpret_cast<std::uintptr_t>(r->arg);
+            h *= 0xC2B2AE3D27D4EB4Full;
+        }
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+// The slot holding the stored term top-identical to t, or the empty slot where it goes.
+std::size_t finder_slot(const term *t)
+{
+    std::size_t mask = finder.size() - 1;
+    std::size_t i = identity_hash(t) & mask;
+    while (finder[i] && !top_identical(finder[i], t))
+        i = (i + 1) & mask;
+    return i;
+}
+
+void finder_grow()
+{
+    std::vector<term *> old(finder.empty() ? 1024 : finder.size() * 2, nullptr);
+    old.swap(finder);
+    for (term *t : old)
+        if (t)
+            finder[finder_slot(t)] = t;
+}
+
+// Takes the stored t out, moving back the entries of its run that would be lost.
+void finder_remove(const term *t)
+{
+    std::size_t mask = finder.size() - 1;
+    std::size_t i = identity_hash(t) & mask;
+    while (finder[i] != t) {
+        if (!finder[i])
+            return;
+        i = (i + 1) & mask;
+    }
+    finder_count--;
+    for (std::size_t j = (i + 1) & mask; finder[j]; j = (j + 1) & mask) {
+        std::size_t home = identity_hash(finder[j]) & mask;
+        // Entry j stays unless its home lies cyclically outside (i, j].
+        bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!stays) {
+            finder[i] = finder[j];
+            i = j;
+        }
+    }
+    finder[i] = nullptr;
 }
 
 rel *first_container(const term *t)
@@ -118,38 +185,39 @@ term *integrate_term(term *t)
     for (rel *r = t->first_arg; r; r = r->next_arg)
         r->arg = integrate_term(r->arg);
 
-    int b = term_hash(t);
-    term_ptr *last = nullptr;
-    for (term_ptr *p = term_tab[b]; p; p = p->next) {
-        if (top_identical(p->t, t)) {
-            term *s = p->t;
-            if (s == t) {
-                print_term_period(stdout, t);
-                abnormal_end("integrate_term, already integrated.");
-            }
-            // The arguments are stored nodes that s holds too: only t's own node goes.
-            rel *r = t->first_arg;
-            while (r) {
-                rel *next = r->next_arg;
-                free_rel(r);
-                r = next;
-            }
-            free_term(t);
-            return s;
+    if (2 * (finder_count + 1) > finder.size())
+        finder_grow();
+    std::size_t slot = finder_slot(t);
+    if (term *s = finder[slot]) {
+        if (s == t) {
+            print_term_period(stdout, t);
+            abnormal_end("integrate_term, already integrated.");
         }
-        last = p;
+        // The arguments are stored nodes that s holds too: only t's own node goes.
+        rel *r = t->first_arg;
+        while (r) {
+            rel *next = r->next_arg;
+            free_rel(r);
+            r = next;
+        }
+        free_term(t);
+        return s;
     }
+    finder[slot] = t;
+    finder_count++;
 
     for (rel *r = t->first_arg; r; r = r->next_arg) {
         r->arg_of = t;
         link_container(r->arg, r);
     }
+    int b = term_hash(t);
     term_ptr *n = new_term_ptr();
     n->t = t;
-    if (last)
-        last->next = n;
+    if (term_tab[b])
+        term_tab_last[b]->next = n;
     else
         term_tab[b] = n;
+    term_tab_last[b] = n;
     if (back_demod_indexed())
         fpa_add_term(t, parm(FPA_TERMS), back_demod_index);
     return t;
@@ -177,7 +245,10 @@ void disintegrate_term(term *t)
         prev->next = p->next;
     else
         term_tab[b] = p->next;
+    if (term_tab_last[b] == p)
+        term_tab_last[b] = prev;
     free_term_ptr(p);
+    finder_remove(t);
 
     if (back_demod_indexed()) {
         clock_start(UN_INDEX_TIME);
@@ -338,6 +409,16 @@ share_check_result check_shared_store(std::FILE *fp)
         }
     }
     res.terms = static_cast<long>(stored.size());
+    for (const auto &entry : stored)
+        if (finder.empty() || finder[finder_slot(entry.first)] != entry.first) {
+            print_error_line(fp, "not found by its identity", entry.first);
+            res.errors++;
+        }
+    if (finder_count != stored.size()) {
+        std::fprintf(fp, "check_shared_store: %zu terms by identity, %zu in the table\n",
+                     finder_count, stored.size());
+        res.errors++;
+    }
 
     // Which containment list holds each link; a link may sit in one list only, and a
     // chain that comes back on itself stops the walk.

@@ -26,6 +26,9 @@ struct term
     unsigned short var_num; // variable number; for an atom, its kind
     term_kind kind;
     unsigned char flags;
+    // The atom of the first real literal of a clause in the literal indexes: the
+    // clause's number of real literals (255 for 255 or more); 0 on any other term.
+    unsigned char lead_count;
     // Atoms under subsumption: one bit per symbol (symbol_mask), 0 when not known.
     unsigned sub_mask;
 };

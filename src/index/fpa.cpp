@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <vector>
 
 #include "base/limits.h"
 #include "base/stats.h"
@@ -133,19 +135,88 @@ void release_path(int *p)
     free_paths[n] = p;
 }
 
+// ---- finding the entry of a path
+//
+// Beside its buckets (whose order the walks and the checks read) each table has an
+// open-addressed table of its entries by their whole path (linear probing, at most
+// half full), so that no operation walks a bucket to find an entry. It is the
+// process's own bookkeeping, outside the accounted blocks, like the lanes.
+struct head_finder
+{
+    const fpa_table *table;
+    std::vector<fpa_head *> slots;
+    std::size_t count = 0;
+};
+std::deque<head_finder> head_finders;
+
+head_finder *finder_of(const fpa_table *table)
+{
+    static head_finder *last = nullptr;
+    if (last && last->table == table)
+        return last;
+    for (head_finder &f : head_finders)
+        if (f.table == table)
+            return last = &f;
+    head_finders.push_back(head_finder{table, std::vector<fpa_head *>(64, nullptr), 0});
+    return last = &head_finders.back();
+}
+
+std::size_t path_hash(const int *p)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (; *p; p++)
+        h = (h ^ static_cast<std::uint32_t>(*p)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+// The slot of the entry of path in f, or the empty slot where it goes.
+std::size_t finder_slot(const head_finder *f, const int *path)
+{
+    std::size_t mask = f->slots.size() - 1;
+    std::size_t i = path_hash(path) & mask;
+    while (f->slots[i] && path_compare(f->slots[i]->path, path) != 0)
+        i = (i + 1) & mask;
+    return i;
+}
+
+void finder_add(head_finder *f, fpa_head *h)
+{
+    if (2 * (f->count + 1) > f->slots.size()) {
+        std::vector<fpa_head *> old(f->slots.size() * 2, nullptr);
+        old.swap(f->slots);
+        for (fpa_head *e : old)
+            if (e)
+                f->slots[finder_slot(f, e->path)] = e;
+    }
+    f->slots[finder_slot(f, h->path)] = h;
+    f->count++;
+}
+
+// Takes h out, moving back the entries of its run that would be lost.
+void finder_remove(head_finder *f, const fpa_head *h)
+{
+    std::size_t mask = f->slots.size() - 1;
+    std::size_t i = finder_slot(f, h->path);
+    if (f->slots[i] != h)
+        return;
+    f->count--;
+    for (std::size_t j = (i + 1) & mask; f->slots[j]; j = (j + 1) & mask) {
+        std::size_t home = path_hash(f->slots[j]->path) & mask;
+        // Entry j stays unless its home lies cyclically outside (i, j].
+        bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+        if (!stays) {
+            f->slots[i] = f->slots[j];
+            i = j;
+        }
+    }
+    f->slots[i] = nullptr;
+}
+
 // The entry of exactly this path, or null.
 fpa_head *find_head(const fpa_table *table, const int *path)
 {
-    fpa_head *h = table->buckets[path_bucket(path)];
-    while (h) {
-        int c = path_compare(h->path, path);
-        if (c == 0)
-            return h;
-        if (c > 0)
-            return nullptr;
-        h = h->next;
-    }
-    return nullptr;
+    const head_finder *f = finder_of(table);
+    return f->slots[finder_slot(f, path)];
 }
 
 // ---- skip lanes of long lists
@@ -432,12 +503,7 @@ const char *lanes_fault(const fpa_head *h)
 
 void insert_under_path(term *t, const int *path, fpa_table *table)
 {
-    fpa_head **link = &table->buckets[path_bucket(path)];
-    int c = 1;
-    while (*link && (c = path_compare((*link)->path, path)) < 0)
-        link = &(*link)->next;
-    if (*link && c == 0) {
-        fpa_head *h = *link;
+    if (fpa_head *h = find_head(table, path)) {
         int id = t->path_index_id;
         head_lanes *e = find_lanes(h);
         lane_stub *pred[LANE_LEVELS];
@@ -465,21 +531,21 @@ void insert_under_path(term *t, const int *path, fpa_table *table)
             build_lanes(h);
         return;
     }
+    fpa_head **link = &table->buckets[path_bucket(path)];
+    while (*link && path_compare((*link)->path, path) < 0)
+        link = &(*link)->next;
     fpa_head *h = get_fpa_head();
     h->path = copy_path(path);
     h->terms = new_term_ptr();
     h->terms->t = t;
     h->next = *link;
     *link = h;
+    finder_add(finder_of(table), h);
 }
 
 void remove_from_path(term *t, const int *path, fpa_table *table)
 {
-    fpa_head **link = &table->buckets[path_bucket(path)];
-    while (*link && path_compare((*link)->path, path) != 0)
-        link = &(*link)->next;
-    if (*link) {
-        fpa_head *h = *link;
+    if (fpa_head *h = find_head(table, path)) {
         int id = t->path_index_id;
         head_lanes *e = find_lanes(h);
         lane_stub *pred[LANE_LEVELS];
@@ -499,7 +565,11 @@ void remove_from_path(term *t, const int *path, fpa_table *table)
                 if (!h->terms) {
                     if (e)
                         drop_lanes(h);
+                    fpa_head **link = &table->buckets[path_bucket(h->path)];
+                    while (*link != h)
+                        link = &(*link)->next;
                     *link = h->next;
+                    finder_remove(finder_of(table), h);
                     release_path(h->path);
                     free_fpa_head(h);
                 } else if (!e && steps >= fpa_lane_threshold) {
@@ -817,6 +887,7 @@ int fpa_check_table(const fpa_table *table, std::FILE *fp)
         faults++;
         std::fprintf(fp, "fpa_check_table, bucket %d: %s\n", b, what);
     };
+    std::size_t heads = 0;
     for (int b = 0; b < FPA_SIZE; b++) {
         const fpa_head *prev = nullptr;
         for (const fpa_head *h = table->buckets[b]; h; prev = h, h = h->next) {
@@ -853,8 +924,13 @@ int fpa_check_table(const fpa_table *table, std::FILE *fp)
             }
             if (const char *why = lanes_fault(h))
                 fault(b, why);
+            if (find_head(table, h->path) != h)
+                fault(b, "entry not found by its path");
+            heads++;
         }
     }
+    if (heads != finder_of(table)->count)
+        fault(-1, "entries found by path and entries in the buckets differ in number");
     return faults;
 }
 

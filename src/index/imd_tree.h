@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/forward.h"
+#include "core/term.h"
 
 namespace tarlo {
 
@@ -20,7 +21,7 @@ struct imd_tree
     imd_tree *kids;             // first child
     term_ptr *atoms;            // leaf: demodulator atoms, most recently added first
     unsigned short label;       // sym_num of a symbol node, var_num of a variable node
-    unsigned char kind;         // VARIABLE, NAME or COMPLEX; 0 for the root
+    term_kind kind;             // VARIABLE, NAME or COMPLEX; 0 for the root
     unsigned short max_var_num; // leaf: largest var_num in its left sides, else 0
 };
 
@@ -31,8 +32,8 @@ struct imd_pos
     imd_tree *node; // variable node where a binding was tried
     rel **stack;    // copy of the pending argument lists (0..stack_top): in_place or heap
     rel *in_place[AL_STACK_ROOM];
-    int made_binding; // set when this choice point made the binding
-    int stack_top;    // index of the top entry, -1 when empty
+    bool made_binding; // set when this choice point made the binding
+    int stack_top;     // index of the top entry, -1 when empty
 };
 
 // Globals

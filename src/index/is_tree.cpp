@@ -46,6 +46,19 @@ struct is_traits
 
 using prune_point = disc_prune_point<is_tree>;
 
+// Adds delta to the leading count of each node it sees.
+struct count_leading
+{
+    unsigned delta;
+    void operator()(is_tree *n) const { n->leading += delta; }
+};
+
+// A search for leading atoms only passes by the nodes without any below them.
+struct without_leading
+{
+    bool operator()(const is_tree *n) const { return n->leading == 0; }
+};
+
 // The atoms stored at a leaf the search reached, or null when it is over.
 term_ptr *leaf_atoms(const is_tree *leaf)
 {
@@ -90,19 +103,24 @@ void free_is_pos_list(is_pos *p)
     }
 }
 
-void is_add_atom(term *atom, is_tree *root)
+void is_add_atom(term *atom, is_tree *root, bool leading)
 {
     if (!root) // trees not created at start-up: nothing is stored
         return;
-    disc_push_atom(&disc_insert_term<is_traits>(atom, root)->atoms, atom);
+    root->leading += leading;
+    count_leading add{leading ? 1u : 0u};
+    disc_push_atom(&disc_insert_term<is_traits>(atom, root, add)->atoms, atom);
 }
 
-void is_delete(term *atom, is_tree *root)
+void is_delete(term *atom, is_tree *root, bool leading)
 {
     if (!root)
         return;
     prune_point pp;
-    is_tree *leaf = disc_locate_term<is_traits>(atom, root, &pp);
+    // A failure below ends the run, so the counts may be lowered on the way.
+    root->leading -= leading;
+    count_leading take{leading ? ~0u : 0u};
+    is_tree *leaf = disc_locate_term<is_traits>(atom, root, &pp, take);
     if (!leaf)
         delete_failure(atom, "is_delete, can't find end.");
     if (!disc_unlink_atom(&leaf->atoms, atom))
@@ -111,9 +129,13 @@ void is_delete(term *atom, is_tree *root)
         disc_prune<is_traits>(pp, leaf);
 }
 
-term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
+term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, bool leading_only)
 {
     limit_tick();
+    auto next_leaf = [&](term *t, is_pos **cps) {
+        return leading_only ? disc_next_leaf<is_traits>(t, c, root, cps, without_leading{})
+                            : disc_next_leaf<is_traits>(t, c, root, cps);
+    };
     fsub_pos *f;
     if (query) {
         if (!root) {
@@ -122,11 +144,11 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos)
         }
         f = get_fsub_pos();
         *pos = f;
-        f->terms = leaf_atoms(disc_next_leaf<is_traits>(query, c, root, &f->pos));
+        f->terms = leaf_atoms(next_leaf(query, &f->pos));
     } else {
         f = *pos;
         if (!f->terms)
-            f->terms = leaf_atoms(disc_next_leaf<is_traits>(nullptr, c, root, &f->pos));
+            f->terms = leaf_atoms(next_leaf(nullptr, &f->pos));
     }
     if (!f->terms) {
         free_fsub_pos(f);
@@ -160,13 +182,24 @@ int is_tree_check(const is_tree *root, std::FILE *fp)
     auto on_leaf = [&](const is_tree *n) {
         if (!n->atoms)
             f.report("leaf without atoms", n);
+        unsigned atoms = 0;
         for (const term_ptr *p = n->atoms; p; p = p->next) {
+            atoms++;
             prune_point pp;
             if (disc_locate_term<is_traits>(p->t, const_cast<is_tree *>(root), &pp) != n)
                 f.report("atom not found at its own leaf", n);
         }
+        if (n->leading > atoms)
+            f.report("more leading atoms than atoms", n);
     };
-    disc_walk<is_traits>(root, &f, on_leaf, [](const is_tree *) {});
+    auto on_inner = [&](const is_tree *n) {
+        unsigned below = 0;
+        for (const is_tree *k = n->kids; k; k = k->next)
+            below += k->leading;
+        if (below != n->leading)
+            f.report("leading count differs from its children's", n);
+    };
+    disc_walk<is_traits>(root, &f, on_leaf, on_inner);
     return f.count;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/forward.h"
+#include "core/term.h"
 
 namespace tarlo {
 
@@ -21,7 +22,11 @@ struct is_tree
         term_ptr *atoms; // leaf: stored atoms, most recently added first
     };
     unsigned short label; // sym_num of a symbol node, var_num of a variable node
-    unsigned char kind;   // VARIABLE, or the kind (NAME, COMPLEX) of the entering term
+    term_kind kind;       // VARIABLE, or the kind (NAME, COMPLEX) of the entering term
+    // Atoms stored at or below this node that were entered as leading ones (the first
+    // real literal of their clause); a retrieval of leading atoms only skips nodes
+    // where it is 0. It fills the record's padding.
+    unsigned int leading;
 };
 
 // One choice point of a retrieval.
@@ -31,8 +36,8 @@ struct is_pos
     is_tree *node; // variable node where a binding was tried
     rel **stack;   // copy of the pending argument lists (0..stack_top): in_place or heap
     rel *in_place[FS_STACK_ROOM];
-    int made_binding; // set when this choice point made the binding
-    int stack_top;    // index of the top entry, -1 when empty
+    bool made_binding; // set when this choice point made the binding
+    int stack_top;     // index of the top entry, -1 when empty
 };
 
 // Globals
@@ -40,19 +45,23 @@ struct is_pos
 // init_discrimination_trees in index/imd_tree.h).
 extern is_tree *pos_is_tree, *neg_is_tree;
 
-// Enters atom below root, at the front of its leaf's list. Abnormal end for a
-// variable numbered 64 or more (a context has 64 slots). A null root (trees not
-// created) stores nothing, and a retrieval from it finds nothing.
-void is_add_atom(term *atom, is_tree *root);
-// Removes that very atom from its leaf and prunes emptied nodes; prints the atom and
-// ends the run when it is not in the tree.
-void is_delete(term *atom, is_tree *root);
+// Enters atom below root, at the front of its leaf's list; leading: the atom is the
+// first real literal of its clause. Abnormal end for a variable numbered 64 or more
+// (a context has 64 slots). A null root (trees not created) stores nothing, and a
+// retrieval from it finds nothing.
+void is_add_atom(term *atom, is_tree *root, bool leading = false);
+// Removes that very atom, entered with the same leading, from its leaf and prunes
+// emptied nodes; prints the atom and ends the run when it is not in the tree.
+void is_delete(term *atom, is_tree *root, bool leading = false);
 
 // With a query atom: starts a retrieval and returns the first stored atom that
 // matches onto it, its variables bound in c (read literally), and sets *pos. With a
 // null query: the next atom of the retrieval in *pos. Null when there are no more;
-// then *pos has been released and set to null.
-term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos);
+// then *pos has been released and set to null. With leading_only (the same in every
+// call of one retrieval) the search passes by the nodes without leading atoms: the
+// leaves it reaches still list the other atoms too, in their order.
+term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos,
+                        bool leading_only = false);
 // Abandons a retrieval that has not returned null yet: if it still holds choice
 // points, clears all 64 bindings of c; releases the choice points and pos.
 void is_cancel_retrieval(fsub_pos *pos, context *c);

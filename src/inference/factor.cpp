@@ -38,9 +38,72 @@ clause *build_factor(const clause *c, const literal *dropped, context *ctx)
     return f;
 }
 
-} // namespace
+// Bindings of the pre-test below, read literally; cleared after each literal pair.
+context pretest_ctx;
 
-clause *next_factor(clause *c, literal **l1, literal **l2)
+void clear_pretest()
+{
+    for (unsigned long long b = pretest_ctx.bound_vars; b; b &= b - 1)
+        pretest_ctx.terms[__builtin_ctzll(b)] = nullptr;
+    pretest_ctx.bound_vars = 0;
+}
+
+// Whether t, read under the unifier u (its instance as the factor has it), matches
+// onto s, a term of the clause read literally; the matching bindings go to pretest_ctx.
+bool instance_matches(const term *t, const context *u, const term *s)
+{
+    while (u && t->kind == VARIABLE && u->terms[t->var_num]) {
+        const context *next = u->contexts[t->var_num];
+        t = u->terms[t->var_num];
+        u = next;
+    }
+    if (t->kind == VARIABLE) {
+        int v = t->var_num;
+        if (const term *b = pretest_ctx.terms[v])
+            return terms_identical(b, s);
+        note_binding(&pretest_ctx, v);
+        pretest_ctx.terms[v] = const_cast<term *>(s);
+        return true;
+    }
+    if (s->kind == VARIABLE || t->sym_num != s->sym_num || t->kind != s->kind)
+        return false;
+    for (const rel *r1 = t->first_arg, *r2 = s->first_arg; r1 && r2;
+         r1 = r1->next_arg, r2 = r2->next_arg)
+        if (!instance_matches(r1->arg, u, r2->arg))
+            return false;
+    return true;
+}
+
+// A factor that subsumes c maps each of its real literals onto some literal of c with
+// the same sign. Checked literal by literal on c under the unifier u, without building
+// the factor, this turns most pairs down at little cost; only a factor that passes
+// needs building and the whole subsumption test.
+bool factor_may_subsume(const clause *c, const literal *kept, const literal *dropped,
+                        const context *u)
+{
+    // Two equal literals: the factor is c less one of them.
+    if (terms_identical(kept->atom, dropped->atom))
+        return true;
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (l == dropped || is_answer(l))
+            continue;
+        bool found = false;
+        for (const literal *m = c->literals; m && !found; m = m->next) {
+            if (m->sign != l->sign)
+                continue;
+            found = instance_matches(l->atom, u, m->atom);
+            clear_pretest();
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// next_factor, passing by the pairs whose unifier worth (when given) turns down.
+clause *next_factor_where(clause *c, literal **l1, literal **l2,
+                          bool (*worth)(const clause *, const literal *, const literal *,
+                                        const context *))
 {
     literal *a = *l1;
     literal *b;
@@ -60,6 +123,10 @@ clause *next_factor(clause *c, literal **l1, literal **l2)
                 continue;
             trail *tr = nullptr;
             if (unify(a->atom, ctx, b->atom, ctx, &tr)) {
+                if (worth && !worth(c, a, b, ctx)) {
+                    undo_trail(tr);
+                    continue;
+                }
                 clause *f = build_factor(c, b, ctx);
                 undo_trail(tr);
                 free_context(ctx);
@@ -71,6 +138,13 @@ clause *next_factor(clause *c, literal **l1, literal **l2)
     }
     free_context(ctx);
     return nullptr;
+}
+
+} // namespace
+
+clause *next_factor(clause *c, literal **l1, literal **l2)
+{
+    return next_factor_where(c, l1, l2, nullptr);
 }
 
 void factor_clause(clause *c, list *lst)
@@ -97,8 +171,9 @@ int factor_simplify(clause *c)
     int count = 0;
     literal *l1 = nullptr;
     literal *l2 = nullptr;
-    for (clause *f; (f = next_factor(c, &l1, &l2)) != nullptr;) {
-        if (!clause_subsumes(f, c)) {
+    for (clause *f; (f = next_factor_where(c, &l1, &l2, factor_may_subsume)) != nullptr;) {
+        // A factor of two equal literals is c less one of them: it subsumes c.
+        if (!terms_identical(l1->atom, l2->atom) && !clause_subsumes(f, c)) {
             free_unintegrated_clause(f);
             continue;
         }

@@ -408,8 +408,9 @@ term *unit_matching(term *t, is_tree *root, bool (*accept)(const clause *))
     context *ctx = get_context();
     fsub_pos *pos = nullptr;
     term *found = nullptr;
-    for (term *a = is_next_candidate(t, ctx, root, &pos); a;
-         a = is_next_candidate(nullptr, ctx, root, &pos)) {
+    // A one-literal clause's atom is the leading one.
+    for (term *a = is_next_candidate(t, ctx, root, &pos, true); a;
+         a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
         if (accept(literal_of(a)->clause)) {
             found = a;
             is_cancel_retrieval(pos, ctx);

@@ -203,6 +203,7 @@ bool next_choice(clash_nd *n, context *nucleus_context, bool (*filter)(const cla
     if (n->is_evaluable) {
         if (n->eval_true && !n->eval_done) {
             n->eval_done = true;
+            n->chosen = 1;
             return true;
         }
         return false;
@@ -220,10 +221,64 @@ bool next_choice(clash_nd *n, context *nucleus_context, bool (*filter)(const cla
             continue;
         if (unify(a, n->sat_context, n->nuc_atom, nucleus_context, &n->bindings)) {
             n->sat_atom = a;
+            n->chosen = 1;
             return true;
         }
     }
     return false;
+}
+
+// Position (from 1) of the node from first on, before stop, whose bindings hold
+// slot v of c; 0 when none does (bound before the clash).
+int binder_of(const clash_nd *first, const clash_nd *stop, const context *c, int v)
+{
+    int k = 1;
+    for (const clash_nd *n = first; n != stop; n = n->next, k++)
+        for (const trail *t = n->bindings; t; t = t->next)
+            if (t->context == c && t->var_num == v)
+                return k;
+    return 0;
+}
+
+// Raises *deepest to the position of the latest node before stop that made a binding
+// which reading t in c follows; stops looking once *deepest reaches limit.
+void deepest_binder(const term *t, const context *c, const clash_nd *first, const clash_nd *stop,
+                    int *deepest, int limit)
+{
+    while (*deepest < limit) {
+        if (t->kind == VARIABLE) {
+            if (!c)
+                return;
+            int v = t->var_num;
+            const term *b = c->terms[v];
+            if (!b)
+                return;
+            int k = binder_of(first, stop, c, v);
+            if (k > *deepest)
+                *deepest = k;
+            t = b;
+            c = c->contexts[v];
+            continue;
+        }
+        const rel *r = t->first_arg;
+        if (!r)
+            return;
+        for (; r->next_arg; r = r->next_arg)
+            deepest_binder(r->arg, c, first, stop, deepest, limit);
+        t = r->arg;
+    }
+}
+
+// Takes back the node's choice and drops the rest of its retrieval.
+void release_node(clash_nd *n)
+{
+    if (n->bindings) {
+        undo_trail(n->bindings);
+        n->bindings = nullptr;
+    }
+    fpa_discard_query(n->retrieval);
+    n->retrieval = nullptr;
+    n->sat_atom = nullptr;
 }
 
 // Clash nodes, nucleus_rest and the clash of nucleus N for the given clause as a
@@ -342,7 +397,7 @@ void resolve_hyper_kind(clause *given, bool positive_nodes)
 } // namespace
 
 void (*resolvent_sink)(clause *c) = pre_process_into_sos;
-int (*hot_inference_test)() = hot_indexes_installed;
+bool (*hot_inference_test)() = hot_indexes_installed;
 
 clash_nd *get_clash_nd()
 {
@@ -542,14 +597,33 @@ void run_clash(const clash_request &q)
         return;
     }
     bool entering = true;
+    int depth = 1; // position of n in the chain
     while (n) {
-        if (entering)
+        if (entering) {
             enter_node(n, q.nucleus_context);
+            n->chosen = 0;
+        }
         if (!next_choice(n, q.nucleus_context, q.satellite_filter, check_order)) {
+            // A node with no satellite at all stays without one whatever the nodes
+            // after the latest binder of its atom choose: their bindings can only make
+            // its atom more instantiated. Those nodes are skipped; the resolvents stay
+            // the same and come in the same order.
+            int back = depth - 1;
+            if (!n->chosen && !n->is_evaluable) {
+                back = 0;
+                deepest_binder(n->nuc_atom, q.nucleus_context, q.first, n, &back, depth - 1);
+            }
             n = n->prev;
+            depth--;
+            while (depth > back) {
+                release_node(n);
+                n = n->prev;
+                depth--;
+            }
             entering = false;
         } else if (n->next) {
             n = n->next;
+            depth++;
             entering = true;
         } else {
             hand_over(build_clash_resolvent(q), given, q.rule);

@@ -25,6 +25,7 @@ struct clash_nd
     int is_evaluable; // resolved by evaluation, not by a satellite
     int eval_true;
     int eval_done;
+    int chosen; // a choice was found since the node was entered
     clash_nd *prev;
     clash_nd *next;
 };
@@ -62,7 +63,7 @@ struct clash_request
 extern void (*resolvent_sink)(clause *c);
 // Whether hot-list inference is running now (the hot list's hot_indexes_installed;
 // null: never). Resolvents made while it is get the given clause's heat + 1.
-extern int (*hot_inference_test)();
+extern bool (*hot_inference_test)();
 
 // The rules, run on the given clause (already in usable and in the clash indexes).
 void resolve_binary(clause *given);

@@ -86,10 +86,14 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
 // positions, so clauses of any length are tried.
 bool worth_trying(const literal *dl, int n)
 {
-    // An indexed clause marks its first real literal.
+    // An indexed clause marks its first real literal and has its literal count there.
     if (dl->sub_mask ? !dl->first_real : first_real_literal(dl->clause) != dl)
         return false;
-    return !(flag(FACTOR) && real_literal_total(dl->clause) > n);
+    if (!flag(FACTOR))
+        return true;
+    int real =
+        dl->sub_mask && dl->real_count < 255 ? dl->real_count : real_literal_total(dl->clause);
+    return real <= n;
 }
 
 // After d has been found to subsume c: whether it stands under ancestor_subsume,
@@ -121,10 +125,15 @@ clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
         if (!root)
             continue;
         fsub_pos *pos = nullptr;
-        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos)) {
+        // Only leading atoms are tried, so the search skips the parts of the tree
+        // that hold none.
+        for (term *a = is_next_candidate(l->atom, ctx, root, &pos, true); a;
+             a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
+            // The atom tells first whether its literal is worth reading.
+            if (a->lead_count == 0 || (flag(FACTOR) && a->lead_count < 255 && a->lead_count > n))
+                continue;
             literal *dl = static_cast<literal *>(a->contained_in);
-            if (!worth_trying(dl, n) || !symbols_fit(dl, cmask))
+            if (!symbols_fit(dl, cmask) || !worth_trying(dl, n))
                 continue;
             clause *d = dl->clause;
             if (!subsumes_from_entry(d, dl, c, ctx) || !ancestor_stands(d, c))
@@ -174,6 +183,12 @@ fpa_tree *fewest_instances(literal **entry)
         return fpa_build_query(l->atom, QUERY_INSTANCES, parm(FPA_LITERALS), index);
     };
     fpa_tree *q = query(*entry);
+    // With no other real literal there is nothing to compare the estimate with.
+    bool others = false;
+    for (const literal *l = (*entry)->next; l && !others; l = l->next)
+        others = !is_answer(l);
+    if (!others)
+        return q;
     literal *built = *entry; // the literal of q
     literal *best = *entry;
     long best_size = fpa_query_estimate(q);
@@ -241,9 +256,11 @@ clause_ptr *back_subsume(clause *c)
         clause *d = al->clause;
         if (d == c)
             continue;
-        if (flag(FACTOR) && m > real_literal_total(d))
-            continue;
+        // What the literal holds decides before the clause record is read.
         if (!mask_within(cmask, sub_mask_of(al)))
+            continue;
+        if (flag(FACTOR) &&
+            m > (al->sub_mask && al->real_count < 255 ? al->real_count : real_literal_total(d)))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))

@@ -93,8 +93,9 @@ int unit_del(clause *c)
         is_tree *root = l->sign ? neg_is_tree : pos_is_tree;
         fsub_pos *pos = nullptr;
         int gone = 0;
-        for (term *a = is_next_candidate(l->atom, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos)) {
+        // A unit's atom is the leading one of its clause.
+        for (term *a = is_next_candidate(l->atom, ctx, root, &pos, true); a;
+             a = is_next_candidate(nullptr, ctx, root, &pos, true)) {
             const clause *d = literal_of(a)->clause;
             if (d->owner_list == passive || real_literal_total(d) != 1)
                 continue;

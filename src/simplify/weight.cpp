@@ -66,7 +66,7 @@ void mark_multipliers(term *p)
 }
 
 // The child of root for terms of this kind and symbol.
-is_tree *find_child(const is_tree *root, int kind, int sym_num)
+is_tree *find_child(const is_tree *root, term_kind kind, int sym_num)
 {
     for (is_tree *c = root->kids; c; c = c->next)
         if (c->kind == kind && (kind == VARIABLE || c->label == sym_num))

@@ -19,7 +19,7 @@ typed_pool<cl_attribute, POOL_CL_ATTRIBUTE> cl_attribute_pool;
 struct attribute_slot
 {
     const char *name; // "" for a free slot
-    int type;
+    attribute_kind type;
 };
 
 // The known attributes by slot; every other slot is free.
@@ -54,7 +54,7 @@ cl_attribute *parse_one(const term *t, std::FILE *fp)
         return nullptr;
     }
     int slot = attribute_index(symbol_name(t->sym_num));
-    int type = attribute_type(slot);
+    attribute_kind type = attribute_type(slot);
     const term *arg = term_arg(t, 0);
     cl_attribute *a = get_cl_attribute();
     a->slot = slot;
@@ -113,7 +113,7 @@ int attribute_index(const char *name)
     return -1;
 }
 
-int attribute_type(int slot)
+attribute_kind attribute_type(int slot)
 {
     if (slot >= BSUB_HINT_WT_ATTR && slot <= EQUIV_HINT_ADD_WT_ATTR)
         return INT_ATTR;

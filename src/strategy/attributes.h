@@ -10,11 +10,13 @@
 namespace tarlo {
 
 // Attribute value types.
-constexpr int INT_ATTR = 0;
-constexpr int BOOL_ATTR = 1;
-constexpr int DOUBLE_ATTR = 2;
-constexpr int STRING_ATTR = 3;
-constexpr int TERM_ATTR = 4;
+enum attribute_kind : int {
+    INT_ATTR = 0,
+    BOOL_ATTR = 1,
+    DOUBLE_ATTR = 2,
+    STRING_ATTR = 3,
+    TERM_ATTR = 4
+};
 
 // Slots of the attribute table.
 constexpr int MAX_ATTRIBUTES = 50;
@@ -50,7 +52,7 @@ void init_attributes();
 // Slot of the name, or -1 for "" or a name not in the table.
 int attribute_index(const char *name);
 // Type code of a slot; abnormal end for a slot that has no attribute.
-int attribute_type(int slot);
+attribute_kind attribute_type(int slot);
 
 // Parsing and printing.
 // The attributes of t (nested by "#") in the order written, or null after a message

@@ -92,9 +92,9 @@ void hot_indexes_restore()
     installed = false;
 }
 
-int hot_indexes_installed()
+bool hot_indexes_installed()
 {
-    return installed ? 1 : 0;
+    return installed;
 }
 
 void hot_index_clause(clause *c)

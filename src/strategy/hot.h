@@ -21,7 +21,7 @@ void hot_indexes_install();
 // Puts the remembered inference indexes back.
 void hot_indexes_restore();
 // Whether the hot indexes are the current ones (hot-list inference is running).
-int hot_indexes_installed();
+bool hot_indexes_installed();
 
 // Enters c's literals and paramodulation terms in the hot indexes, as a usable
 // clause is entered in the inference indexes.

@@ -2,10 +2,14 @@
 // the hash and the equality-side list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "base/options.h"
 #include "core/pool.h"
@@ -219,6 +223,65 @@ TEST_F(ShareTest, HashUsesFullWidthUnsignedIdentity)
         v.var_num = static_cast<unsigned short>(c.var);
         EXPECT_EQ(term_hash(&v), c.expected) << "kind " << int(c.kind) << " sym " << c.sym;
     }
+}
+
+TEST_F(ShareTest, ManyTermsOneNodeEachBucketsOldestFirst)
+{
+    // Enough terms to fill every bucket many times over; removals from the front,
+    // middle and end of buckets, then new terms after them.
+    std::vector<term *> nodes;
+    std::vector<rel *> holds;
+    std::map<const term *, int> age; // order of first storing
+    int next_age = 0;
+    auto make = [](int i) {
+        std::string a = "a" + std::to_string(i % 61), b = "b" + std::to_string(i / 61);
+        return app("f", {nm(a.c_str()), app("g", {nm(b.c_str())})});
+    };
+    auto store = [&](int i) {
+        term *t = integrate_term(make(i));
+        if (!age.count(t))
+            age[t] = next_age++;
+        holds.push_back(hold(t));
+        return t;
+    };
+    auto buckets_oldest_first = [&] {
+        for (int b = 0; b < TERM_TAB_SIZE; b++) {
+            int last = -1;
+            for (const term_ptr *p = term_tab_bucket(b); p; p = p->next) {
+                if (!age.count(p->t))
+                    continue; // the constants and g(...) arguments
+                EXPECT_GT(age[p->t], last) << "bucket " << b;
+                last = age[p->t];
+            }
+        }
+    };
+    const int n = 5000;
+    for (int i = 0; i < n; i++)
+        nodes.push_back(store(i));
+    for (int i = 0; i < n; i += 7)
+        EXPECT_EQ(store(i), nodes[i]) << i; // found again, not stored twice
+    buckets_oldest_first();
+    EXPECT_EQ(check().terms, n + 61 + 2 * (n / 61 + 1));
+
+    std::mt19937 rng(7);
+    std::shuffle(holds.begin(), holds.end(), rng);
+    std::map<const term *, int> held;
+    for (const rel *r : holds)
+        held[r->arg]++;
+    for (std::size_t k = 0; k < holds.size() / 2; k++) {
+        // A node that goes may come back at the same address as a new term.
+        if (--held[holds[k]->arg] == 0)
+            age.erase(holds[k]->arg);
+        release(holds[k]);
+    }
+    holds.erase(holds.begin(), holds.begin() + static_cast<long>(holds.size() / 2));
+    check();
+    for (int i = n; i < n + 1000; i++)
+        store(i);
+    buckets_oldest_first();
+    check();
+    for (rel *r : holds)
+        release(r);
 }
 
 TEST_F(ShareTest, EqualitySideListFrontInsertAndDelete)

@@ -65,7 +65,8 @@ class IsTreeTest : public testing::Test
     is_tree *root = nullptr;
     context *ctx = nullptr;
     std::vector<term *> owned;
-    std::vector<term *> stored; // in insertion order
+    std::vector<term *> stored;        // in insertion order
+    std::vector<const term *> leading; // those of stored entered as leading atoms
     long trees_before = 0;
 
     void SetUp() override
@@ -99,10 +100,16 @@ class IsTreeTest : public testing::Test
         owned.push_back(t);
         return t;
     }
-    void add(term *atom)
+    bool is_leading(const term *atom) const
     {
-        is_add_atom(atom, root);
+        return std::find(leading.begin(), leading.end(), atom) != leading.end();
+    }
+    void add(term *atom, bool lead = false)
+    {
+        is_add_atom(atom, root, lead);
         stored.push_back(atom);
+        if (lead)
+            leading.push_back(atom);
         ASSERT_EQ(is_tree_check(root, stderr), 0) << "after adding " << term_text(atom);
     }
     term *add(const char *text)
@@ -113,19 +120,22 @@ class IsTreeTest : public testing::Test
     }
     void remove(term *atom)
     {
-        is_delete(atom, root);
+        bool lead = is_leading(atom);
+        is_delete(atom, root, lead);
         stored.erase(std::find(stored.begin(), stored.end(), atom));
+        if (lead)
+            leading.erase(std::find(leading.begin(), leading.end(), atom));
         ASSERT_EQ(is_tree_check(root, stderr), 0) << "after removing " << term_text(atom);
     }
 
     // Every answer of a whole retrieval, with the bindings at the time of each.
-    std::vector<hit> retrieve(term *query)
+    std::vector<hit> retrieve(term *query, bool leading_only = false)
     {
         long pos_before = in_use(POOL_IS_POS), fsub_before = in_use(POOL_FSUB_POS);
         std::vector<hit> hits;
         fsub_pos *pos = nullptr;
-        for (term *a = is_next_candidate(query, ctx, root, &pos); a;
-             a = is_next_candidate(nullptr, ctx, root, &pos))
+        for (term *a = is_next_candidate(query, ctx, root, &pos, leading_only); a;
+             a = is_next_candidate(nullptr, ctx, root, &pos, leading_only))
             hits.push_back({a, bindings_of(ctx)});
         EXPECT_EQ(pos, nullptr);
         for (int v = 0; v < MAX_VARS; v++)
@@ -393,6 +403,18 @@ TEST_F(IsTreeTest, WalkerReportsDamage)
     EXPECT_GT(is_tree_check(root, nullptr), 0);
     c->kids = kids;
     EXPECT_EQ(is_tree_check(root, stderr), 0);
+    // Leading counts: a node that counts more than its children, a leaf that counts
+    // more leading atoms than it lists.
+    c->leading++;
+    EXPECT_GT(is_tree_check(root, nullptr), 0);
+    c->leading--;
+    leaf_b->leading = 2;
+    c->leading = 2;
+    p->leading = 2;
+    root->leading = 2;
+    EXPECT_GT(is_tree_check(root, nullptr), 0);
+    leaf_b->leading = c->leading = p->leading = root->leading = 0;
+    EXPECT_EQ(is_tree_check(root, stderr), 0);
 }
 
 // --- Fatal errors: the atom on standard output (sent to standard error here so the
@@ -598,6 +620,7 @@ TEST_F(IsTreeTest, RetrievalAgreesWithAPlainScan)
     signature s = make_signature();
     std::mt19937 rng(4711);
     int checked = 0, hits_seen = 0, multi = 0;
+    std::size_t skipped = 0;
     auto compare_queries = [&](int n) {
         for (int q = 0; q < n; q++) {
             term *query;
@@ -616,6 +639,23 @@ TEST_F(IsTreeTest, RetrievalAgreesWithAPlainScan)
             own(query);
             std::vector<hit> expected = scan(stored, query);
             ASSERT_EQ(retrieve(query), expected) << "query " << term_text(query);
+            // Leading only: the same answers, less some that are not leading (those
+            // sharing a leaf with a leading atom stay), in the same order.
+            std::vector<hit> some = retrieve(query, true);
+            std::vector<hit> want_leading, got_leading;
+            for (const hit &h : expected)
+                if (is_leading(h.atom))
+                    want_leading.push_back(h);
+            for (const hit &h : some)
+                if (is_leading(h.atom))
+                    got_leading.push_back(h);
+            ASSERT_EQ(got_leading, want_leading) << "query " << term_text(query);
+            auto at = expected.begin();
+            for (const hit &h : some) {
+                at = std::find(at, expected.end(), h);
+                ASSERT_NE(at, expected.end()) << "query " << term_text(query) << ": " << h;
+            }
+            skipped += expected.size() - some.size();
             checked++;
             hits_seen += static_cast<int>(expected.size());
             multi += expected.size() > 1;
@@ -623,7 +663,7 @@ TEST_F(IsTreeTest, RetrievalAgreesWithAPlainScan)
     };
     for (int i = 0; i < 150; i++) {
         term *atom = own(random_atom(rng, s, 4));
-        add(atom);
+        add(atom, rng() % 3 == 0);
         if (i % 10 == 0)
             compare_queries(20);
     }
@@ -637,6 +677,7 @@ TEST_F(IsTreeTest, RetrievalAgreesWithAPlainScan)
     // The comparison saw real work: many answers, often several for one query.
     EXPECT_GT(hits_seen, checked);
     EXPECT_GT(multi, checked / 5);
+    EXPECT_GT(skipped, 0u); // the leading-only search did pass by parts of the tree
 }
 
 } // namespace

@@ -145,6 +145,13 @@ TEST_F(FactorTest, SimplificationReplacesClauseBySubsumingFactors)
         {"P(x) | Q(x) | P(y) | Q(y).", 2, "P(x) | Q(x)"},
         {"P(x) | -P(a).", 0, "P(x) | -P(a)"},
         {"P(x, y) | P(y, x) | Q(x).", 0, "P(x,y) | P(y,x) | Q(x)"},
+        // Factors that subsume through a literal other than the one they came from,
+        // and one whose literals each map somewhere but not all at once.
+        {"P(x) | P(f(y)) | Q(y).", 1, "P(f(x)) | Q(x)"},
+        {"P(x, y) | P(x, f(z)) | R(f(z), x).", 1, "P(x,f(y)) | R(f(y),x)"},
+        {"P(x) | P(y) | Q(x, y).", 0, "P(x) | P(y) | Q(x,y)"},
+        {"P(x, a) | P(b, y) | Q(x, a) | Q(b, y).", 0, "P(x,a) | P(b,y) | Q(x,a) | Q(b,y)"},
+        {"P(x, y) | P(y, x) | Q(x, y) | Q(y, x).", 0, "P(x,y) | P(y,x) | Q(x,y) | Q(y,x)"},
     };
     for (int detailed : {0, 1}) {
         Flags[DETAILED_HISTORY].val = detailed;

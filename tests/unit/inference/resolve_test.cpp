@@ -307,6 +307,44 @@ TEST_F(ResolveTest, HyperLaterNodesSeeEarlierBindings)
     expect_pools_balanced();
 }
 
+TEST_F(ResolveTest, HyperNodeWithoutSatelliteGoesBackToItsLatestBinder)
+{
+    // In the first row -C(x) reads x, bound by the first node to f(u), and u, bound
+    // by the second node: with B(f(b)) there is no C(f(b)), and the second node must
+    // still try B(f(c)). -D(x) and -E(x) find nothing whatever came before them.
+    clause *a = usable_clause("A(f(u)).");
+    clause *bc = usable_clause("B(f(c)).");
+    clause *bb = usable_clause("B(f(b)).");
+    clause *cc = usable_clause("C(f(c)).");
+    usable_clause("D(e).");
+    struct row
+    {
+        const char *nucleus;
+        std::vector<std::vector<clause *>> satellites; // of each resolvent, in order
+    };
+    const row rows[] = {
+        {"-A(x) | -B(x) | -C(x) | W(x).", {{a, bc, cc}}},
+        {"-A(x) | -B(y) | -C(x) | W(x).", {{a, bb, cc}, {a, bc, cc}}},
+        {"-A(x) | -B(x) | -C(x) | -D(x) | W(x).", {}},
+        {"-A(x) | -B(y) | -D(x) | -C(y) | W(x).", {}},
+        {"-A(x) | -B(x) | -E(x) | -C(x) | W(x).", {}},
+    };
+    for (const row &r : rows) {
+        clause *n = usable_clause(r.nucleus);
+        snapshot();
+        resolve_hyper(n);
+        std::vector<std::string> want;
+        for (const std::vector<clause *> &sats : r.satellites) {
+            std::string h = "0 [hyper," + id(n);
+            for (const clause *s : sats)
+                h += "," + id(s);
+            want.push_back(h + "] W(f(c)).\n");
+        }
+        EXPECT_EQ(texts(), want) << r.nucleus;
+        expect_pools_balanced();
+    }
+}
+
 TEST_F(ResolveTest, HyperGivenSatelliteAlsoSatisfiesOtherNodes)
 {
     // The given clause is in usable, so it can also be the satellite of the other

@@ -36,9 +36,9 @@ struct caught
 };
 
 // A hot-inference test that finds every clause hot.
-inline int always_hot()
+inline bool always_hot()
 {
-    return 1;
+    return true;
 }
 
 // A stand-in for demodulation in the evaluable-literal tests: $LT(m, n) on integer
@@ -169,7 +169,7 @@ class rule_fixture : public testing::Test
 
     index_test::fresh_indexes indexes_;
     void (*saved_sink_)(clause *) = nullptr;
-    int (*saved_hot_)() = nullptr;
+    bool (*saved_hot_)() = nullptr;
     term *(*saved_eval_)(term *) = nullptr;
     int saved_seen_ = 0;
 };

@@ -213,6 +213,24 @@ TEST_F(SubsumeTest, NoLimitOnRealLiterals)
 
 // --- Back subsumption ---
 
+TEST_F(SubsumeTest, FactorFlagCountsLiteralsOfLongSubsumers)
+{
+    // 256 literals (more than a byte counts) onto 255: one literal too many under
+    // factor, an instance otherwise.
+    std::string text = literals_text(255, "Q");
+    clause *k = keep(text.substr(0, text.size() - 1) + " | Q0(y).");
+    for (int factor : {0, 1}) {
+        Flags[FACTOR].val = factor;
+        clause *c = fresh(literals_text(255, "Q"));
+        EXPECT_EQ(forward_subsume(c), factor ? nullptr : k) << factor;
+        free_unintegrated_clause(c);
+        clause *longer = fresh(text.substr(0, text.size() - 1) + " | Q0(a) | Q1(a).");
+        EXPECT_EQ(forward_subsume(longer), k) << factor;
+        free_unintegrated_clause(longer);
+    }
+    discard(k);
+}
+
 TEST_F(SubsumeTest, BackListsEachSubsumedClauseOnceByDecreasingId)
 {
     clause *k1 = keep("Q(a) | Q(b) | R(a).");
@@ -697,6 +715,8 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
         EXPECT_EQ(l->sub_mask, symbol_mask(k, true));
         EXPECT_EQ(l->atom->sub_mask, literal_symbol_mask(l));
         EXPECT_EQ(l->first_real, l == k->literals);
+        EXPECT_EQ(l->real_count, 2); // answer literals do not count
+        EXPECT_EQ(l->atom->lead_count, l == k->literals ? 2 : 0);
     }
     // The first real literal is marked also behind an answer literal.
     clause *k2 = keep("$ANS(a) | Q(a,b) | P(b).");
@@ -710,6 +730,8 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
         EXPECT_EQ(l->sub_mask, 0u);
         EXPECT_EQ(l->atom->sub_mask, 0u);
         EXPECT_EQ(l->first_real, 0);
+        EXPECT_EQ(l->real_count, 0);
+        EXPECT_EQ(l->atom->lead_count, 0);
     }
     index_literals(k);
     discard(k);
