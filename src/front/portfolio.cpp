@@ -460,7 +460,8 @@ bool scan_features(const run_request &r, problem_features *f)
     double limit = -1;
     if (r.limits.cpu_seconds > 0)
         limit = static_cast<double>(r.limits.cpu_seconds);
-    if (r.limits.wall_seconds > 0 && (limit < 0 || r.limits.wall_seconds < limit))
+    if (r.limits.wall_seconds > 0 &&
+        (limit < 0 || static_cast<double>(r.limits.wall_seconds) < limit))
         limit = static_cast<double>(r.limits.wall_seconds);
     double deadline = limit < 0 ? -1 : now_seconds() + limit;
     scout_report rep{};
