@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "base/limits.h"
 #include "base/stop.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
@@ -23,6 +24,10 @@ void *read_all(void *)
     using namespace tarlo;
     install_new_handler();
     initialize_globals();
+    // A CPU limit no command can lift (set(auto) assigns max_seconds 10800): a formula
+    // whose clausification runs until max_mem takes seconds, ten times that under the
+    // sanitizers.
+    set_command_line_limits(2, -1);
     usable = get_list();
     sos = get_list();
     demodulators = get_list();

@@ -291,8 +291,12 @@ clause *get_clause()
     return clause_pool.get();
 }
 
+void (*clause_free_watch)(const clause *c) = nullptr;
+
 void free_clause(clause *c)
 {
+    if (clause_free_watch)
+        clause_free_watch(c);
     clause_pool.put(c);
 }
 

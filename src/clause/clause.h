@@ -141,6 +141,10 @@ inline literal_type lit_type(const literal *l)
 clause *get_clause();
 // Returns the clause record to its pool (its literals and history are the caller's).
 void free_clause(clause *c);
+// Globals
+// When set, free_clause calls it with each record before the pool may hand it out
+// again: whoever keys data by clause address forgets the clause there.
+extern void (*clause_free_watch)(const clause *c);
 // A literal from the pool, all zero.
 literal *get_literal();
 // Returns the literal record to its pool (its atom is the caller's).

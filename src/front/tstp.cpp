@@ -298,22 +298,29 @@ std::string dot_escaped(const std::string &s)
 
 } // namespace
 
+namespace {
+
+// A noted clause that is freed (a tautology, a subsumed input clause) leaves the map
+// at once, so that a later clause given the same record is never taken for it.
+void forget_freed_clause(const clause *c)
+{
+    item_of_clause.erase(c);
+}
+
+} // namespace
+
 void note_input_clause(const clause *c, int item)
 {
     item_of_clause[c] = item;
+    clause_free_watch = forget_freed_clause;
 }
 
 void number_input_clauses()
 {
-    // A clause noted while reading may have been freed since (a tautology, a subsumed
-    // input clause), so the noted addresses are never followed: the clauses still in
-    // the clause table are looked up among them.
-    for (int id = 1; id < next_clause_id(); id++) {
-        const clause *c = find_clause(id);
-        auto it = c ? item_of_clause.find(c) : item_of_clause.end();
-        if (it == item_of_clause.end())
-            continue;
-        int item = it->second;
+    // Every address left in the map is the very clause noted, still alive.
+    for (const auto &[c, item] : item_of_clause) {
+        if (c->id == 0)
+            continue; // not processed yet: the run ended during input processing
         // An input clause the processing changed is kept as read under an id of its
         // own, the first parent of its copy step.
         const int_ptr *h = c->history;
@@ -323,6 +330,7 @@ void number_input_clauses()
             item_of_id[h->next->i] = item;
     }
     item_of_clause.clear();
+    clause_free_watch = nullptr;
 }
 
 std::string tstp_clause_text(const clause *c)
@@ -349,6 +357,8 @@ std::string tstp_clause_text(const clause *c)
 
 void print_tstp_proof(std::FILE *fp, clause *e, const char *problem)
 {
+    // A proof found while the input was being processed comes before the numbering.
+    number_input_clauses();
     std::fprintf(fp, "%% SZS output start CNFRefutation for %s\n", problem);
     tstp_writer w{fp, {}, {}, {}};
     clause_ptr *proof = proof_clauses(e);

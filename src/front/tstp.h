@@ -13,7 +13,8 @@ namespace tarlo {
 
 // Records that the (not yet numbered) clause c was read from item of the problem.
 void note_input_clause(const clause *c, int item);
-// Turns the recorded clauses into clause ids, once the input has been processed.
+// Turns the recorded clauses into clause ids: once the input has been processed, and
+// again (for what was numbered since) when a proof is printed.
 void number_input_clauses();
 // The clause in TSTP syntax: literals joined by |, variables X0, X1, ..., our names
 // mapped back to TPTP names; $false for the empty clause.

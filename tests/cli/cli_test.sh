@@ -164,6 +164,28 @@ tstp)
     run 0 --proof=tstp uns.p
     has out "cnf(goal,negated_conjecture,(~ q(a)),file('uns.p',goal))."
     has out "cnf(a1,axiom,(p(a)),file('uns.p',a1))."
+    # A contradiction met while the input is processed: the proof still names the
+    # input units it came from, in both input forms.
+    problem early.p 'cnf(ax,axiom,p(a)). cnf(goal,negated_conjecture,~p(a)).'
+    run 0 --proof=tstp --strategy=auto --cores=1 early.p
+    has out "cnf(ax,axiom,(p(a)),file('early.p',ax))."
+    has out "cnf(goal,negated_conjecture,(~ p(a)),file('early.p',goal))."
+    lacks out "introduced(assumption)"
+    # The tautology t is freed while the input is processed and its record is reused
+    # for the form of y as read: the proof must name y, never t.
+    problem reuse.p 'cnf(t,axiom,p(X) | ~p(X)). cnf(n,axiom,~s(b)). cnf(x,axiom,~r1(X) | s(b)).
+cnf(y,axiom,~r2(X) | s(b)). cnf(z,axiom,z1 | z2). cnf(g,axiom,r2(a)).'
+    run 0 --proof=tstp --strategy=auto --cores=1 reuse.p
+    has out "cnf(y,axiom,(~ r2(X0) | s(b)),file('reuse.p',y))."
+    has out "inference(unit_deletion,[status(thm)],[y,n])"
+    lacks out "file('reuse.p',t)"
+    problem early_fof.p 'fof(ax,axiom,p(a)). fof(goal,conjecture,p(a)).'
+    run 0 --proof=tstp --strategy=auto --cores=1 early_fof.p
+    has out "fof(ax,axiom,p(a),file('early_fof.p',ax))."
+    has out ",plain,(p(a)),inference(clausify,[status(esa)],[ax]))."
+    has out "fof(c_negated_conjecture,negated_conjecture,~ (p(a)),inference(assume_negation,[status(cth)],[goal]))."
+    has out ",negated_conjecture,(~ p(a)),inference(clausify,[status(esa)],[c_negated_conjecture]))."
+    lacks out "introduced(assumption)"
     ;;
 graph)
     run 0 --proof-graph=g.dot "$examples/group.p"

@@ -5,7 +5,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 check=$here/../../tools/check_proof.py
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 status=0
 
 expect() { # expect accept|reject NAME LISTING-LINES...
@@ -38,12 +38,14 @@ expect accept factor '1 [] |(p(x),p(a)).' '2 [factor,1,1,2] p(a).'
 expect accept unit_del '1 [] |(p(x),|(q(x),$ans(x))).' '2 [] -(q(a)).' \
     '3 [copy,1,unit_del,2] |(p(a),$ans(a)).'
 # TSTP derivations: a resolvent that does not follow is refused.
-tstp() { # tstp accept|reject NAME UNITS...
+tstp() { # tstp accept|reject|unchecked NAME UNITS...
     want=$1 name=$2
     shift 2
     { echo "% SZS output start CNFRefutation for $name"; printf '%s\n' "$@"
       echo "% SZS output end CNFRefutation for $name"; } >"$work/$name"
     if python3 "$check" --tstp --listing "$work/$name" --limit 5 >"$work/$name.log" 2>&1; then got=accept; else got=reject; fi
+    # A step the checker leaves aside is neither confirmed nor refused.
+    [ $got = accept ] && grep -q "not checked: [0-9]* clausify" "$work/$name.log" && got=unchecked
     if [ "$got" != "$want" ]; then
         echo "$name: expected $want, got $got"; cat "$work/$name.log"; status=1
     fi
@@ -54,4 +56,50 @@ tstp accept tstp_good "cnf(c1,axiom,(p(X0)),file('x.p',c1))." \
 tstp reject tstp_bad "cnf(c1,axiom,(p(a)),file('x.p',c1))." \
     "cnf(c2,axiom,(~ p(X0) | q(X0)),file('x.p',c2))." \
     "cnf(c3,plain,(q(X0)),inference(resolution,[status(thm)],[c1,c2]))."
+# Clausification: the clauses of one formula, Skolem terms and definitions by their
+# own rules; input records against the file they name.
+printf '%s\n' 'fof(f,axiom,![X]:?[Y]:p(X,Y)).' 'fof(g,conjecture,?[Y]:q(Y)).' \
+    'cnf(h,axiom,~p(X,a)|r(X)).' >"$work/x.p"
+fof_f="fof(f,axiom,( ! [X] : ( ? [Y] : p(X,Y))),file('x.p',f))."
+tstp accept skolem_function "$fof_f" \
+    "cnf(c1,plain,(p(X0,skf1(X0))),inference(clausify,[status(esa)],[f]))."
+# The same clause from a formula where the witness may depend on X only: refused
+# when it claims one witness for every X.
+tstp reject skolem_swapped "$fof_f" \
+    "cnf(c1,plain,(p(X0,skc1)),inference(clausify,[status(esa)],[f]))."
+# One Skolem symbol for two formulas, or one that an input record already uses.
+tstp reject skolem_shared "$fof_f" "fof(g,axiom,( ? [Y] : q(Y)),file('y.p',g))." \
+    "cnf(c1,plain,(p(X0,skf1(X0))),inference(clausify,[status(esa)],[f]))." \
+    "cnf(c2,plain,(q(skf1(a))),inference(clausify,[status(esa)],[g]))."
+tstp reject skolem_in_input "$fof_f" "cnf(h,axiom,(~ p(X0,skf1(X0))),file('y.p',h))." \
+    "cnf(c1,plain,(p(X0,skf1(X0))),inference(clausify,[status(esa)],[f]))."
+tstp unchecked skolem_argument "$fof_f" \
+    "cnf(c1,plain,(p(X0,skf1(a))),inference(clausify,[status(esa)],[f]))."
+# Definitions: d stands for q & r where the disjunction is p | (q & r).
+fof_d="fof(d,axiom,(p | (q & r)),file('y.p',d))."
+tstp accept definition "$fof_d" \
+    "cnf(c1,plain,(p | skdef1),inference(clausify,[status(esa)],[d]))." \
+    "cnf(c2,plain,(~ skdef1 | q),inference(clausify,[status(esa)],[d]))." \
+    "cnf(c3,plain,(~ skdef1 | r),inference(clausify,[status(esa)],[d]))."
+tstp reject definition_wrong "$fof_d" \
+    "cnf(c1,plain,(p | skdef1),inference(clausify,[status(esa)],[d]))." \
+    "cnf(c2,plain,(~ skdef1 | q),inference(clausify,[status(esa)],[d]))." \
+    "cnf(c3,plain,(skdef1 | r),inference(clausify,[status(esa)],[d]))."
+tstp reject clause_not_entailed "$fof_d" "cnf(c1,plain,(p),inference(clausify,[status(esa)],[d]))."
+# The negated conjecture: its text, or an equivalent one; anything else is refused.
+fof_g="fof(g,conjecture,( ? [Y] : q(Y)),file('x.p',g))."
+k=0
+for neg in "accept ~ (( ? [Y] : q(Y)))" "accept ! [Y] : ~ q(Y)" "reject ( ? [Y] : q(Y))" \
+           "reject ~ (q(a))"; do
+    k=$((k + 1))
+    tstp "${neg%% *}" "negation_$k" "$fof_g" \
+        "fof(n,negated_conjecture,${neg#* },inference(assume_negation,[status(cth)],[g]))."
+done
+# Input records must follow from the unit they name in the file.
+tstp accept input_unit "cnf(h,axiom,(~ p(X0,a) | r(X0)),file('x.p',h))."
+tstp reject input_wrong_unit "cnf(h,axiom,(p(X0,a)),file('x.p',h))."
+# A conjecture record may not be weaker than the file's conjecture.
+tstp reject input_weaker_conjecture "fof(g,conjecture,( ? [Y] : (q(Y) | r(Y))),file('x.p',g))."
+tstp reject input_missing_unit "cnf(k,axiom,(p(X0,a)),file('x.p',k))."
+tstp reject assumption "cnf(c1,axiom,(p(a,a)),introduced(assumption))."
 exit $status

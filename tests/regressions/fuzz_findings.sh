@@ -26,4 +26,12 @@ printf 'fof(main,conjecture, ~ ? [X] : ~ ( $false | $false ) ).\n' >"$work/dropp
 check dropped_input_clause 0 "SZS status CounterSatisfiable" --input=tptp --proof=tstp -
 check dropped_input_clause 0 "SZS status CounterSatisfiable" --input=tptp -
 
+# set(auto) lifts max_seconds to 10800; the CPU limit of the command line must still
+# end a clausification that distributes 22 conjunctions (2^22 clauses) long before
+# max_mem does. read_fuzz holds the same limit.
+{ echo 'set(auto).'; echo 'formula_list(usable).'; f=""
+  for i in $(seq 1 22); do f="$f${f:+ | }(p$i(x) & q$i(x))"; done
+  echo "all x ($f)."; echo 'end_of_list.'; } >"$work/exploding_clausification"
+check exploding_clausification 106 "Search stopped by --cpu-limit option." --cpu-limit=1
+
 exit $status
