@@ -121,4 +121,10 @@ const char *date_text()
     return buf;
 }
 
+void reset_clocks()
+{
+    clock_reset_all();
+    start_wall_seconds = 0;
+}
+
 } // namespace tarlo

@@ -57,6 +57,8 @@ struct clock_rec
 // Globals
 extern clock_rec clocks[MAX_CLOCKS];
 extern std::int64_t start_wall_seconds;
+// Back to start-up: every clock idle, no start time.
+void reset_clocks();
 
 void clock_reset(int i);
 void clock_reset_all();

@@ -292,4 +292,25 @@ void stop_by_option(int status)
     exit_with(status);
 }
 
+void reset_limits()
+{
+    if (cli_wall_ms >= 0) {
+        itimerval t;
+        std::memset(&t, 0, sizeof t);
+        setitimer(ITIMER_REAL, &t, nullptr);
+    }
+    limit_ticks = 0;
+    limit_signal = 0;
+    stack_floor = nullptr;
+    cli_cpu_ms = -1;
+    cli_wall_ms = -1;
+    cli_start_ms = 0;
+    cli_stop_name = nullptr;
+    signals_seen = 0;
+    emergency_line[0] = '\0';
+    emergency_limit_code = MAX_SECONDS_EXIT;
+    next_clock_read_ms = 0;
+    stopping = false;
+}
+
 } // namespace tarlo

@@ -22,6 +22,9 @@ extern unsigned limit_ticks;
 extern volatile int limit_signal;
 // The lowest stack address deep recursions may reach; null until the run sets it.
 extern const char *stack_floor;
+// Back to start-up: no command-line limits (their wall-clock timer cancelled), no signal seen, no
+// emergency line.
+void reset_limits();
 
 // Tests the limits now (throttled by the monotonic clock); a limit that holds ends
 // the run through stop_by_option.

@@ -391,4 +391,10 @@ void warn_option_conflicts()
          "\nWARNING, with splitting, max_seconds is checked against the wall clock.\n");
 }
 
+void reset_options()
+{
+    option_defaults();
+    input_error_count = 0;
+}
+
 } // namespace tarlo

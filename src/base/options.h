@@ -195,6 +195,8 @@ extern flag_entry Flags[MAX_FLAGS];
 extern parameter_entry Parms[MAX_PARMS];
 extern char alert_char;
 extern long input_error_count;
+// Back to start-up: every flag and parameter at its default, no input errors counted.
+void reset_options();
 
 // Current value of a flag or parameter.
 inline int flag(flag_index i)

@@ -1,8 +1,10 @@
 // The statistics report: counters, times and the subsumer table, and the periodic report.
 #include "base/stats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "base/clocks.h"
 #include "base/options.h"
@@ -331,6 +333,13 @@ void periodic_report()
 void count_subsumer(int id)
 {
     subsumer_counts[id >= 1 && id < SUBSUMER_SLOTS ? id : 0]++;
+}
+
+void reset_stats()
+{
+    std::fill(std::begin(stats), std::end(stats), 0);
+    std::fill(std::begin(subsumer_counts), std::end(subsumer_counts), 0);
+    next_report_time = 0;
 }
 
 } // namespace tarlo

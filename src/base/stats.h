@@ -59,6 +59,8 @@ extern long stats[STAT_COUNT];
 extern long subsumer_counts[SUBSUMER_SLOTS];
 // CPU seconds at which the next periodic report is due; 0 until the first call.
 extern double next_report_time;
+// Back to start-up: every counter at 0, no periodic report made.
+void reset_stats();
 
 // The statistics at the given level (0..4) to fp.
 void print_statistics(std::FILE *fp, int level);

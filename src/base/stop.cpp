@@ -15,6 +15,13 @@ int (*exit_hook)(int code) = nullptr;
 
 namespace {
 
+// Where every end of the process comes out: the diagnostics are flushed last.
+[[noreturn]] void leave_process(int code)
+{
+    std::fflush(stderr);
+    std::exit(code);
+}
+
 [[noreturn]] void write_error_exit(int error)
 {
     // The error of a write that failed earlier is no longer known.
@@ -23,8 +30,7 @@ namespace {
                      std::strerror(error));
     else
         std::fprintf(stderr, "\nERROR, write error on standard output.\n");
-    std::fflush(stderr);
-    std::exit(WRITE_ERROR_EXIT);
+    leave_process(WRITE_ERROR_EXIT);
 }
 
 } // namespace
@@ -44,8 +50,7 @@ void exit_with(int code)
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         write_error_exit(errno);
-    std::fflush(stderr);
-    std::exit(code);
+    leave_process(code);
 }
 
 void abnormal_end(const char *message)
@@ -56,6 +61,11 @@ void abnormal_end(const char *message)
     std::printf("\n********** ABNORMAL END **********\n\n");
     std::printf("********** %s\n", message);
     exit_with(ABNORMAL_END_EXIT);
+}
+
+void reset_stop()
+{
+    exit_hook = nullptr;
 }
 
 } // namespace tarlo

@@ -27,6 +27,8 @@ void end_of_search_report();
 // When set, exit_with calls it once first; it may print a closing answer and returns
 // the exit code to end with.
 extern int (*exit_hook)(int code);
+// Back to start-up: no exit hook.
+void reset_stop();
 
 // Flushes both streams and ends the process with code, or with WRITE_ERROR_EXIT
 // when standard output has failed.

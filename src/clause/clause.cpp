@@ -2,6 +2,7 @@
 // the clause-level operations shared by the rules.
 #include "clause/clause.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -942,6 +943,19 @@ int derivation_length(const clause *c)
         }
     }
     return count > INT_MAX ? INT_MAX : static_cast<int>(count);
+}
+
+void reset_clause()
+{
+    clause_id_count = 0;
+    std::fill(std::begin(clause_tab), std::end(clause_tab), nullptr);
+    std::fill(std::begin(clause_tab_last), std::end(clause_tab_last), nullptr);
+    clause_by_id.clear();
+    ids_beyond_index = false;
+    derivation_memo = id_memo{};
+    leaf_stack.clear();
+    derivation_stack.clear();
+    clause_free_watch = nullptr;
 }
 
 } // namespace tarlo

@@ -330,4 +330,8 @@ int leaf_count(const clause *c);
 // Distinct clauses of c's derivation, c included, made by a rule other than new_demod.
 int derivation_length(const clause *c);
 
+// Back to start-up: an empty clause table, ids from 1, no free watcher (the pools own
+// the clauses).
+void reset_clause();
+
 } // namespace tarlo

@@ -126,11 +126,13 @@ bool word_like_variable_name(const char *name)
     return n >= 4;
 }
 
+// The symbols already warned of as word-like variables.
+std::vector<int> warned;
+
 // A note on standard error, once per name, for each word-like variable that occurs
 // once in the clause: names starting with u to z are variables, which trips users.
 void warn_word_like_variables(const clause *c, const term *input)
 {
-    static std::vector<int> warned;
     if (flag(PROLOG_STYLE_VARIABLES))
         return;
     std::vector<std::pair<int, int>> seen; // name, occurrences
@@ -540,6 +542,11 @@ void print_clause_list(std::FILE *fp, const list *l)
     for (const clause *c = l->first; c; c = c->next_in_list)
         print_clause(fp, c);
     std::fprintf(fp, "end_of_list.\n");
+}
+
+void reset_clause_io()
+{
+    warned.clear();
 }
 
 } // namespace tarlo

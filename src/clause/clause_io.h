@@ -27,4 +27,7 @@ void print_sequent_body(std::FILE *fp, const clause *c);
 // The clause as a new unshared term: literals joined right-nested by "|"; $F if empty.
 term *clause_to_term(const clause *c);
 
+// Back to start-up: no word-like variable warned of yet.
+void reset_clause_io();
+
 } // namespace tarlo

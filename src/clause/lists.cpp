@@ -271,4 +271,21 @@ clause *hidden_clauses()
     return hidden_top;
 }
 
+void reset_lists()
+{
+    usable = nullptr;
+    sos = nullptr;
+    demodulators = nullptr;
+    passive = nullptr;
+    hot = nullptr;
+    hints = nullptr;
+    hidden_top = nullptr;
+    sos_stamps.clear();
+    next_sos_stamp = 1;
+    sos_in_order = true;
+    sos_appends.clear();
+    sos_appends_dropped = false;
+    stamped_list = nullptr;
+}
+
 } // namespace tarlo

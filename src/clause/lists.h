@@ -26,6 +26,8 @@ struct clause_ptr
 
 // Globals
 extern list *usable, *sos, *demodulators, *passive, *hot, *hints;
+// Back to start-up: no lists, no hidden clauses, no sos stamps (the pools own the records).
+void reset_lists();
 
 // An empty list from the pool.
 list *get_list();

@@ -12,6 +12,7 @@
 namespace tarlo {
 
 pool_stats pool_usage[POOL_TYPE_COUNT];
+pool_free_link **pool_free_lists[POOL_TYPE_COUNT];
 int max_mem_override = -1;
 
 namespace {
@@ -131,6 +132,26 @@ void out_of_memory()
 void install_new_handler()
 {
     std::set_new_handler(new_handler);
+}
+
+void reset_pool()
+{
+    while (last_block) {
+        block_header *h = last_block;
+        last_block = h->prev;
+        std::free(h);
+    }
+    block_start = nullptr;
+    next_free = nullptr;
+    block_count = 0;
+    for (int i = 0; i < POOL_TYPE_COUNT; i++) {
+        if (pool_free_lists[i])
+            *pool_free_lists[i] = nullptr;
+        pool_usage[i].gets = 0;
+        pool_usage[i].frees = 0;
+        pool_usage[i].avail = 0;
+    }
+    max_mem_override = -1;
 }
 
 void print_mem(std::FILE *fp)

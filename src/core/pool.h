@@ -63,8 +63,16 @@ struct pool_stats
     int size; // bytes of one object, set by the type's pool
 };
 
+// A freed pool object, chained through its own storage.
+struct pool_free_link
+{
+    pool_free_link *next;
+};
+
 // Globals
 extern pool_stats pool_usage[POOL_TYPE_COUNT];
+// The free list of each type's pool, entered by the pool when it is constructed.
+extern pool_free_link **pool_free_lists[POOL_TYPE_COUNT];
 // Kbytes that replace max_mem when not -1 (a limit from the command line, which the
 // input and the automatic mode cannot change).
 extern int max_mem_override;
@@ -84,21 +92,25 @@ void print_mem_short();
 [[noreturn]] void out_of_memory();
 // Makes std::bad_alloc anywhere take the out-of-memory end.
 void install_new_handler();
+// Back to start-up: every block returned to the system, every pool's free list and
+// counters emptied (object sizes kept). Every pooled object becomes invalid.
+void reset_pool();
 
 // A pool of objects of type T. Freed objects are chained through their own storage
 // and handed out again only as T; a new object is value-initialised (all zero).
 template <typename T, pool_type P> struct typed_pool
 {
-    struct free_link
-    {
-        free_link *next;
-    };
+    using free_link = pool_free_link;
     static_assert(sizeof(T) >= sizeof(free_link), "pooled type too small for its free link");
     static_assert(alignof(T) <= TP_ALIGN, "pooled type needs stronger alignment");
 
     free_link *free_list = nullptr;
 
-    typed_pool() { pool_usage[P].size = static_cast<int>(sizeof(T)); }
+    typed_pool()
+    {
+        pool_usage[P].size = static_cast<int>(sizeof(T));
+        pool_free_lists[P] = &free_list;
+    }
 
     // A new object, every field zero.
     T *get() { return new (take()) T{}; }

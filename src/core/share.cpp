@@ -1,8 +1,10 @@
 // The shared term store. Walks recurse once per nesting level with small frames.
 #include "core/share.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -489,6 +491,15 @@ share_check_result check_shared_store(std::FILE *fp)
         }
     }
     return res;
+}
+
+void reset_share()
+{
+    std::fill(std::begin(term_tab), std::end(term_tab), nullptr);
+    std::fill(std::begin(term_tab_last), std::end(term_tab_last), nullptr);
+    finder = std::vector<term *>();
+    finder_count = 0;
+    bd_kludge = nullptr;
 }
 
 } // namespace tarlo

@@ -53,4 +53,7 @@ term_ptr *bd_kludge_list();
 // is described on fp.
 share_check_result check_shared_store(std::FILE *fp);
 
+// Back to start-up: an empty term table (the pools own the stored terms).
+void reset_share();
+
 } // namespace tarlo

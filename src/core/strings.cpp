@@ -160,4 +160,9 @@ void str_reverse(char *s)
     }
 }
 
+void reset_strings()
+{
+    std::snprintf(float_format_text, sizeof float_format_text, "%s", "%.12f");
+}
+
 } // namespace tarlo

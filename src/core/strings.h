@@ -31,5 +31,7 @@ namespace tarlo {
 // Globals
 // Format of floating-point constants ("%.12f" at start-up; set by float_format).
 extern char float_format_text[256];
+// Back to start-up: the float format "%.12f".
+void reset_strings();
 
 } // namespace tarlo

@@ -1,6 +1,7 @@
 // The symbol table, its by-name and by-number indexes, and the built-in $ symbols.
 #include "core/symbols.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -332,6 +333,21 @@ void declare_builtin_symbols()
             *held[i] = p->sym_num;
         i++;
     }
+}
+
+void reset_symbols()
+{
+    evaluable_symbols_seen = 0;
+    arity_check_active = 0;
+    cons_sym_num = 0;
+    nil_sym_num = 0;
+    ignore_sym_num = 0;
+    chr_sym_num = 0;
+    dots_sym_num = 0;
+    std::fill(std::begin(sym_tab), std::end(sym_tab), nullptr);
+    std::fill(std::begin(sym_by_num), std::end(sym_by_num), nullptr);
+    std::fill(std::begin(name_index), std::end(name_index), nullptr);
+    sym_counter = 0;
 }
 
 } // namespace tarlo

@@ -41,6 +41,8 @@ extern int nil_sym_num;
 extern int ignore_sym_num;
 extern int chr_sym_num;
 extern int dots_sym_num;
+// Back to start-up: no symbols, numbering from the start (the pool owns the entries).
+void reset_symbols();
 
 // The next symbol number (never a multiple of 256); abnormal end past 65535.
 int new_sym_num();

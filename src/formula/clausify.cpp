@@ -4,7 +4,9 @@
 // distribution that outgrows max_mem ends through the allocator's orderly stop.
 #include "formula/clausify.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "base/limits.h"
 #include "base/options.h"
@@ -966,6 +968,27 @@ list *clausify_formula_list(formula_ptr *p)
         free_list(part);
     }
     return result;
+}
+
+void reset_clausify()
+{
+    skolem_constant_count = 0;
+    skolem_function_count = 0;
+    variable_name_count = 0;
+    definitional_cnf = false;
+    definitional_limit = 32;
+    definition_count = 0;
+    std::fill(std::begin(bound_count), std::end(bound_count), 0);
+    scope_first = nullptr;
+    scope_last = nullptr;
+    scope_size = 0;
+    std::fill(std::begin(met), std::end(met), 0);
+    met_list = nullptr;
+    checked_root = nullptr;
+    pending_definitions = nullptr;
+    pending_last = nullptr;
+    clause_var_count = 0;
+    clausify_watch = nullptr;
 }
 
 } // namespace tarlo

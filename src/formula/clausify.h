@@ -23,6 +23,9 @@ extern bool definitional_cnf;
 extern int definitional_limit;
 // Number of the last definition symbol made; 0 at start.
 extern int definition_count;
+// Back to start-up: Skolem, variable-name and definition counters at 0, definitional clausification
+// off, no watcher.
+void reset_clausify();
 
 // The whole conversion.
 // The clauses of all formulas, in order, in a new list; the formulas and the list

@@ -551,7 +551,7 @@ void run_single(const run_request &r)
                 if (!fp || !read_stream(fp, &text)) {
                     usage_error(std::string("cannot read ") + r.problem_path + ": " +
                                 std::strerror(errno));
-                    std::exit(USAGE_EXIT);
+                    exit_with(USAGE_EXIT);
                 }
                 std::fclose(fp);
                 have_text = true;
@@ -590,10 +590,10 @@ void run_single(const run_request &r)
     if (!tptp_mode && !classic_input) {
         usage_error(std::string("cannot read ") + (from_stdin ? "-" : r.problem_path) + ": " +
                     std::strerror(errno));
-        std::exit(USAGE_EXIT);
+        exit_with(USAGE_EXIT);
     }
     run_body_on_big_stack(run_body, &request);
-    std::exit(ABNORMAL_END_EXIT);
+    exit_with(ABNORMAL_END_EXIT);
 }
 
 int cli_main(int argc, char **argv)
@@ -622,6 +622,17 @@ int cli_main(int argc, char **argv)
     if (r.strategy_name || (!r.strategy_commands && is_tptp_request(r)))
         run_portfolio_request(r);
     run_single(r);
+}
+
+void reset_cli()
+{
+    active = nullptr;
+    tptp_mode = false;
+    problem_name.clear();
+    classic_input = nullptr;
+    tptp_path = nullptr;
+    tptp_source = nullptr;
+    watched_items = nullptr;
 }
 
 } // namespace tarlo

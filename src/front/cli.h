@@ -63,4 +63,7 @@ const char *usage_text();
 // The whole program.
 int cli_main(int argc, char **argv);
 
+// Back to start-up: no request, input or problem name of a run.
+void reset_cli();
+
 } // namespace tarlo

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "base/options.h"
+#include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "front/cli.h"
@@ -582,6 +583,7 @@ void run_portfolio_request(const run_request &given)
     static run_request r;
     r = given;
     static std::string text;
+    text.clear();
     bool from_stdin = !r.problem_path || std::strcmp(r.problem_path, "-") == 0;
     if (from_stdin && !r.problem_text) {
         // Every process reads the problem: read standard input once, here.
@@ -622,8 +624,7 @@ void run_portfolio_request(const run_request &given)
     }
     if (r.print_schedule) {
         print_schedule(f, scanned, schedule, n, cores, limit);
-        std::fflush(stdout);
-        std::exit(0);
+        exit_with(0);
     }
     if (r.strategy_name)
         run_tptp_strategy(schedule[0], limit, &r);
@@ -649,11 +650,23 @@ void run_portfolio_request(const run_request &given)
         raise(o.stop_signal);
     }
     if (o.shown)
-        std::exit(o.exit_code);
+        exit_with(o.exit_code);
     szs_status s = o.timed_out ? szs_status::TIMEOUT : szs_status::GAVE_UP;
     print_szs_status(stdout, s, problem_base_name(r.problem_path).c_str());
-    std::fflush(stdout);
-    std::exit(szs_exit_code(s));
+    exit_with(szs_exit_code(s));
+}
+
+void reset_portfolio()
+{
+    if (handler_depth > 0)
+        restore_saved_handlers();
+    handler_depth = 0;
+    stop_signal = 0;
+    for (run_record &r : runs)
+        r = run_record{};
+    for (volatile sig_atomic_t &p : child_pids)
+        p = 0;
+    scout_fd = -1;
 }
 
 } // namespace tarlo

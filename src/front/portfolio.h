@@ -60,4 +60,7 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
 // command-line limit; prints the winner's transcript and ends with its exit code.
 [[noreturn]] void run_portfolio_request(const run_request &r);
 
+// Back to start-up: no runs recorded, the stop handlers of before restored.
+void reset_portfolio();
+
 } // namespace tarlo

@@ -149,4 +149,9 @@ szs_status szs_status_of_exit(int code, bool conjecture)
     }
 }
 
+void reset_szs()
+{
+    start_facts = search_start_facts{};
+}
+
 } // namespace tarlo

@@ -56,4 +56,7 @@ extern bool input_left_out;
 // Satisfiable).
 szs_status szs_status_of_exit(int code, bool conjecture);
 
+// Back to start-up: the facts of the search start not yet noted.
+void reset_szs();
+
 } // namespace tarlo

@@ -1258,4 +1258,16 @@ std::string fresh_unit_name(const std::string &stem)
     return candidate;
 }
 
+void reset_tptp_reader()
+{
+    tptp = tptp_problem{};
+    nodes.clear();
+    our_name_of.clear();
+    tptp_text_of.clear();
+    distinct_keys.clear();
+    unit_names.clear();
+    generated_names = 0;
+    pending.clear();
+}
+
 } // namespace tarlo

@@ -46,6 +46,8 @@ struct tptp_problem
 
 // Globals
 extern tptp_problem tptp;
+// Back to start-up: no problem read, no names made.
+void reset_tptp_reader();
 
 // Reads the problem in path (or in text when it is not null, with path for messages
 // and includes) into tptp. On failure *message holds "FILE:LINE:COLUMN: what".

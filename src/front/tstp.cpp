@@ -392,4 +392,10 @@ bool write_proof_graph(const char *path, clause *e)
     return std::fclose(fp) == 0;
 }
 
+void reset_tstp()
+{
+    item_of_clause.clear();
+    item_of_id.clear();
+}
+
 } // namespace tarlo

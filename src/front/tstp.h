@@ -26,4 +26,7 @@ void print_tstp_proof(std::FILE *fp, clause *e, const char *problem);
 // edge from each parent labelled with the rule. False when the file cannot be written.
 bool write_proof_graph(const char *path, clause *e);
 
+// Back to start-up: no input items noted for clauses.
+void reset_tstp();
+
 } // namespace tarlo

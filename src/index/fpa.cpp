@@ -148,10 +148,12 @@ struct head_finder
     std::size_t count = 0;
 };
 std::deque<head_finder> head_finders;
+// The finder found last, tried first.
+head_finder *last_finder = nullptr;
 
 head_finder *finder_of(const fpa_table *table)
 {
-    static head_finder *last = nullptr;
+    head_finder *&last = last_finder;
     if (last && last->table == table)
         return last;
     for (head_finder &f : head_finders)
@@ -962,6 +964,36 @@ fpa_tree *get_fpa_tree()
 void free_fpa_tree(fpa_tree *p)
 {
     fpa_tree_pool.put(p);
+}
+
+void reset_fpa()
+{
+    for (fpa_table &t : early_tables)
+        t = fpa_table{};
+    pos_lit_index = &early_tables[0];
+    neg_lit_index = &early_tables[1];
+    clash_pos_index = &early_tables[2];
+    clash_neg_index = &early_tables[3];
+    para_into_index = &early_tables[4];
+    para_from_index = &early_tables[5];
+    back_demod_index = &early_tables[6];
+    atom_id_counter = 0;
+    term_id_counter = 0;
+    fpa_lane_threshold = 48;
+    for (void *&p : free_paths)
+        p = nullptr;
+    while (slab_chain) {
+        stub_slab *s = slab_chain;
+        slab_chain = s->next;
+        ::operator delete(s);
+    }
+    free_stubs = nullptr;
+    ::operator delete(lane_slots);
+    lane_slots = nullptr;
+    lane_capacity = 0;
+    lane_used = 0;
+    head_finders.clear();
+    last_finder = nullptr;
 }
 
 } // namespace tarlo

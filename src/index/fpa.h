@@ -58,6 +58,9 @@ extern fpa_table *pos_lit_index, *neg_lit_index, *clash_pos_index, *clash_neg_in
 extern fpa_table *para_into_index, *para_from_index, *back_demod_index;
 // Last path_index_id given to an atom / to any other term (0: none yet).
 extern int atom_id_counter, term_id_counter;
+// Back to start-up: the seven indexes on their empty stand-ins, ids from 0, lane and
+// finder storage returned (the pools own the entries).
+void reset_fpa();
 
 // An empty table from the permanent allocator.
 fpa_table *fpa_new_table();

@@ -339,4 +339,9 @@ int imd_tree_check(const imd_tree *root, std::FILE *fp)
     return f.count;
 }
 
+void reset_imd_tree()
+{
+    demod_tree = nullptr;
+}
+
 } // namespace tarlo

@@ -43,6 +43,9 @@ extern imd_tree *demod_tree;
 // form, consuming it (demodulate_term; set by the demodulation module). While null,
 // the condition is tested as it is.
 extern term *(*imd_condition_normal_form)(term *t);
+// Back to start-up: no demodulator tree (the pools own the nodes). The condition
+// rewriter belongs to demodulation, which puts it back.
+void reset_imd_tree();
 
 // Start-up: the empty roots pos_is_tree, neg_is_tree (index/is_tree.h) and demod_tree.
 void init_discrimination_trees();

@@ -203,4 +203,10 @@ int is_tree_check(const is_tree *root, std::FILE *fp)
     return f.count;
 }
 
+void reset_is_tree()
+{
+    pos_is_tree = nullptr;
+    neg_is_tree = nullptr;
+}
+
 } // namespace tarlo

@@ -44,6 +44,8 @@ struct is_pos
 // Roots of the trees of positive and negative literal atoms (null until start-up,
 // init_discrimination_trees in index/imd_tree.h).
 extern is_tree *pos_is_tree, *neg_is_tree;
+// Back to start-up: no subsumption trees (the pools own the nodes).
+void reset_is_tree();
 
 // Enters atom below root, at the front of its leaf's list; leading: the atom is the
 // first real literal of its clause. Abnormal end for a variable numbered 64 or more

@@ -948,4 +948,9 @@ void linked_ur_res(clause *given)
     stats[LINKED_UR_DEDUCT_HITS] += s.size_hits;
 }
 
+void reset_linked_ur()
+{
+    node_counter = 0;
+}
+
 } // namespace tarlo

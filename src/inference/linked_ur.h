@@ -52,4 +52,7 @@ link_node *get_link_node();
 // Returns the node to its pool.
 void free_link_node(link_node *p);
 
+// Back to start-up: node numbering from 0 (the pool owns the nodes).
+void reset_linked_ur();
+
 } // namespace tarlo

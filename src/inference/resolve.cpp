@@ -632,4 +632,10 @@ void run_clash(const clash_request &q)
     }
 }
 
+void reset_resolve()
+{
+    resolvent_sink = pre_process_into_sos;
+    hot_inference_test = hot_indexes_installed;
+}
+
 } // namespace tarlo

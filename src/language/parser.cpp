@@ -444,4 +444,9 @@ term *parse_term(const char *buf, int *pos, int in_list, std::FILE *fp_err)
     return parse_term_at(buf, pos, in_list, fp_err);
 }
 
+void reset_parser()
+{
+    items.clear();
+}
+
 } // namespace tarlo

@@ -13,4 +13,7 @@ constexpr int MAX_ITEMS = 1000; // items of one term sequence
 // stands after the term and the white space that follows it.
 term *parse_term(const char *buf, int *pos, int in_list, std::FILE *fp_err);
 
+// Back to start-up: no items left from an unfinished parse.
+void reset_parser();
+
 } // namespace tarlo

@@ -388,4 +388,10 @@ void print_term_list(std::FILE *fp, term_ptr *p)
     std::fprintf(fp, "end_of_list.\n");
 }
 
+void reset_reader()
+{
+    max_item_chars = MAX_BUF - 1;
+    large_buf = std::vector<char>();
+}
+
 } // namespace tarlo

@@ -21,6 +21,8 @@ bool is_quote_char(int ch);
 void raise_item_limit(int chars);
 // The buffer read_term and the sequent reader read into: room for the item limit.
 char *item_buffer();
+// Back to start-up: the item limit MAX_BUF - 1, the large buffer returned.
+void reset_reader();
 
 // One item into buf (room for the item limit, period and NUL: MAX_BUF + 1 bytes unless
 // raised): 1 with an item, 1 with an empty buf at the end of input, 0 after the

@@ -256,4 +256,12 @@ void print_proof(std::FILE *fp, clause *e)
     free_level_list(levels);
 }
 
+void reset_proof()
+{
+    last_contradiction = nullptr;
+    collect_stack.clear();
+    collect_seen.clear();
+    collect_added.clear();
+}
+
 } // namespace tarlo

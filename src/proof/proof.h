@@ -33,6 +33,8 @@ int collect_proof(clause *c, clause_ptr **proof_list, int_ptr **level_list);
 // Globals
 // The contradiction found last (an empty clause or a unit conflict), or null.
 extern clause *last_contradiction;
+// Back to start-up: no contradiction found, nothing being collected.
+void reset_proof();
 
 // Leaf occurrences of c's proof written out as a tree (shared sub-proofs counted at
 // each use), at most 2147483647.

@@ -1191,4 +1191,9 @@ void build_proof_object(clause *e)
     }
 }
 
+void reset_proof_object()
+{
+    clear_object();
+}
+
 } // namespace tarlo

@@ -54,4 +54,7 @@ void set_subst_slot(proof_step *s, int var, term *t);
 // One step line.
 void print_proof_object_node(std::FILE *fp, const proof_step *s);
 
+// Back to start-up: no proof object being built.
+void reset_proof_object();
+
 } // namespace tarlo

@@ -669,4 +669,11 @@ void read_input_commands(std::FILE *input, std::FILE *output)
     }
 }
 
+void reset_commands()
+{
+    includes_open.clear();
+    lex_command_given = 0;
+    special_unary_seen = 0;
+}
+
 } // namespace tarlo

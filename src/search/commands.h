@@ -13,6 +13,8 @@ namespace tarlo {
 extern int lex_command_given;
 // Set by special_unary; read by the term comparison.
 extern int special_unary_seen;
+// Back to start-up: no include open, no lex command or special unary operator seen.
+void reset_commands();
 
 // Reads and carries out every command of input; echoes and messages go to output.
 void read_input_commands(std::FILE *input, std::FILE *output);

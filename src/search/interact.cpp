@@ -328,4 +328,11 @@ void write_vizor_record(std::FILE *fp)
     std::fflush(fp);
 }
 
+void reset_interact()
+{
+    if (vizor_log)
+        std::fclose(vizor_log);
+    vizor_log = nullptr;
+}
+
 } // namespace tarlo

@@ -15,6 +15,8 @@ constexpr int MAX_ANSWER_WORD = 255;
 // Globals
 // The display-tool log; null until opened, and when it could not be created.
 extern std::FILE *vizor_log;
+// Back to start-up: the display-tool log closed.
+void reset_interact();
 
 // The command dialogue on /dev/tty; returns to the search, or exits with 111 on kill.
 // Without a terminal, a notice on both streams and an immediate return.

@@ -521,4 +521,17 @@ void search_after_input()
     stop_by_option(status);
 }
 
+void reset_loop()
+{
+    if (null_stream)
+        std::fclose(null_stream);
+    null_stream = nullptr;
+    search_level = 0;
+    next_level_first_id = 0;
+    all_picks = pick_heap{};
+    geometric_picks = pick_heap{};
+    picks_list = nullptr;
+    new_in_sos.clear();
+}
+
 } // namespace tarlo

@@ -13,6 +13,8 @@ constexpr const char *TARLO_DATE = "December 2026";
 
 // Globals
 extern std::FILE *null_stream;
+// Back to start-up: the null stream closed, no search level, no selection heaps.
+void reset_loop();
 
 // The whole run: banner, start-up, input, search; never returns normally.
 [[noreturn]] void tarlo_main(int argc, char **argv);

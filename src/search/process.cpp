@@ -769,4 +769,9 @@ void process_input_lists()
     std::fflush(stdout);
 }
 
+void reset_process()
+{
+    weight_limit_next_check = 0;
+}
+
 } // namespace tarlo

@@ -11,6 +11,8 @@ namespace tarlo {
 // Globals
 // The given count at which control_weight_limit next checks; 0 until its first check.
 extern long weight_limit_next_check;
+// Back to start-up: the weight limit not yet checked.
+void reset_process();
 
 // New clauses.
 // The one entry for a new clause: simplified and tested, then deleted or kept in l

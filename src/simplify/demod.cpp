@@ -560,4 +560,11 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
     free_clause_ptr_list(found);
 }
 
+void reset_demod()
+{
+    demod_limit_notice_given = 0;
+    condition_depth = 0;
+    imd_condition_normal_form = condition_normal_form;
+}
+
 } // namespace tarlo

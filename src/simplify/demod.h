@@ -31,6 +31,9 @@ constexpr int MAX_CONDITION_DEPTH = 100;
 // Globals
 // Set once the long demod_limit notice has been given (never reset by the run).
 extern int demod_limit_notice_given;
+// Back to start-up: no demodulation-limit notice given, no condition being rewritten,
+// conditions rewritten by condition_normal_form again.
+void reset_demod();
 
 // Rewriting of clauses and terms.
 // Demodulates every literal of the new clause c, records demod and the demodulator

@@ -709,4 +709,11 @@ bool only_false_literals(const clause *c)
     return true;
 }
 
+void reset_eval()
+{
+    for (foreign_function &f : foreign_function_table)
+        f = foreign_function{};
+    unique_num_count = 0;
+}
+
 } // namespace tarlo

@@ -57,6 +57,8 @@ struct foreign_function
 // Globals
 // Entries by code; code 0 and unused codes have a null name.
 extern foreign_function foreign_function_table[MAX_FOREIGN_CODE + 1];
+// Back to start-up: no foreign functions declared, $UNIQUE_NUM from the start.
+void reset_eval();
 
 // Start-up: enters the symbols of the foreign function table with their arity and
 // code (without the $ name warnings); does nothing for a symbol already there.

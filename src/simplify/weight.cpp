@@ -365,4 +365,15 @@ void free_weight_lists()
     quillet_term_list = nullptr;
 }
 
+void reset_weight()
+{
+    purge_weight_list = nullptr;
+    pick_weight_list = nullptr;
+    term_weight_list = nullptr;
+    purge_weight_index = nullptr;
+    pick_weight_index = nullptr;
+    term_weight_index = nullptr;
+    quillet_term_list = nullptr;
+}
+
 } // namespace tarlo

@@ -33,6 +33,8 @@ extern is_tree *pick_weight_index;
 extern is_tree *term_weight_index;
 // The $cons/$nil list of quillet_terms, variables numbered; null when not given.
 extern term *quillet_term_list;
+// Back to start-up: no weight lists or indexes (the pools own their nodes).
+void reset_weight();
 
 // w clamped to [MIN_WEIGHT_VALUE, MAX_WEIGHT_VALUE]. Callers that sum weights (atoms,
 // neg_weight) should add in 64 bits and clamp once at the end.

@@ -171,4 +171,11 @@ void print_attributes(std::FILE *fp, const cl_attribute *list)
     }
 }
 
+void reset_attributes()
+{
+    for (attribute_slot &s : attribute_table)
+        s = attribute_slot{};
+    table_filled = false;
+}
+
 } // namespace tarlo

@@ -61,4 +61,7 @@ cl_attribute *parse_attributes(const term *t, std::FILE *fp);
 // "   # name(value)" for each node.
 void print_attributes(std::FILE *fp, const cl_attribute *list);
 
+// Back to start-up: the attribute table not yet filled (the pool owns the attributes).
+void reset_attributes();
+
 } // namespace tarlo

@@ -403,7 +403,7 @@ void print_assignments()
         const term *s = first_arg(atom);
         const term *v = second_arg(atom);
         int value = 0;
-        bool relation = e->kind == 1;
+        bool relation = e->is_relation;
         if (!relation)
             value = integer_or_end(v);
         else if (!print_name_is(v, "T") && !print_name_is(v, "F"))
@@ -436,7 +436,7 @@ void dp_declare_symbols()
     find_or_add_symbol("<", 2);
 }
 
-void collect_symbols(const term *t, int is_relation)
+void collect_symbols(const term *t, bool is_relation)
 {
     if (t->kind == VARIABLE || is_domain_integer(t))
         return;
@@ -450,7 +450,7 @@ void collect_symbols(const term *t, int is_relation)
         dp_symbols.push_back({is_relation, name, arity, initial_property(name)});
     }
     for (const rel *r = t->first_arg; r; r = r->next_arg)
-        collect_symbols(r->arg, 0);
+        collect_symbols(r->arg, false);
 }
 
 std::vector<clause *> dp_relational_clauses(const clause *c)
@@ -552,13 +552,13 @@ void dp_transform()
 
     for (const clause *c = first_clause(usable); c; c = c->next_in_list)
         for (const literal *l = c->literals; l; l = l->next)
-            collect_symbols(l->atom, 1);
+            collect_symbols(l->atom, true);
 
     check_passive_entries();
 
     for (const dp_symbol &e : dp_symbols)
-        std::printf("%s %s %d %s\n", e.kind ? "relation" : "function", e.name.c_str(),
-                    e.kind ? e.arity : e.arity + 1, e.property.c_str());
+        std::printf("%s %s %d %s\n", e.is_relation ? "relation" : "function", e.name.c_str(),
+                    e.is_relation ? e.arity : e.arity + 1, e.property.c_str());
     std::printf("end_of_symbols\n\n");
 
     for (const clause *c = first_clause(usable); c; c = c->next_in_list) {
@@ -585,6 +585,15 @@ void dp_transform()
     print_assignments();
     std::printf("end_of_assignments\n%% =======END OF DP INPUT=======.\n");
     exit_with(0);
+}
+
+void reset_dp_transform()
+{
+    dp_symbols.clear();
+    dp_symbol_index.clear();
+    dp_equality_sym = 0;
+    dp_eq_sym = 0;
+    dp_eq_name = "=";
 }
 
 } // namespace tarlo

@@ -14,7 +14,7 @@ namespace tarlo {
 // One symbol of the transform's table.
 struct dp_symbol
 {
-    int kind; // 1 relation, 0 function
+    bool is_relation; // a relation, else a function
     std::string name;
     int arity;
     std::string property;
@@ -23,13 +23,15 @@ struct dp_symbol
 // Globals
 // Symbols in order of first occurrence; grows as needed.
 extern std::vector<dp_symbol> dp_symbols;
+// Back to start-up: no symbols of the transformation noted.
+void reset_dp_transform();
 
 // The whole transform to standard output; ends the process with 0 (or an abnormal end).
 [[noreturn]] void dp_transform();
 
 // The steps, for tests.
 // Enters the symbols of t (a relation when is_relation) into the table.
-void collect_symbols(const term *t, int is_relation);
+void collect_symbols(const term *t, bool is_relation);
 // The relational clauses of input clause c, in order, before their final renumbering.
 std::vector<clause *> dp_relational_clauses(const clause *c);
 // Prints c in the transform's literal format (literals, then " .\n").

@@ -224,4 +224,12 @@ void print_hint_list(std::FILE *fp, const list *l)
     std::fprintf(fp, "end_of_list.\n");
 }
 
+void reset_hints()
+{
+    first_record = nullptr;
+    last_record = nullptr;
+    last_found = nullptr;
+    spare_records = nullptr;
+}
+
 } // namespace tarlo

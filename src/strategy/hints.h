@@ -54,4 +54,7 @@ void print_hint(std::FILE *fp, const clause *h);
 // Every hint, then "end_of_list.\n"; "(hints list nil)\n" for no list.
 void print_hint_list(std::FILE *fp, const list *l);
 
+// Back to start-up: no hint weights attached (the records are in pool blocks).
+void reset_hints();
+
 } // namespace tarlo

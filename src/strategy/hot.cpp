@@ -145,4 +145,16 @@ void hot_inference(clause *c)
     hot_indexes_restore();
 }
 
+void reset_hot()
+{
+    hot_clash_pos_index = nullptr;
+    hot_clash_neg_index = nullptr;
+    hot_para_into_index = nullptr;
+    hot_para_from_index = nullptr;
+    for (fpa_table *&t : saved_index)
+        t = nullptr;
+    installed = false;
+    into_marks.clear();
+}
+
 } // namespace tarlo

@@ -13,6 +13,8 @@ struct fpa_table;
 // The clash and paramodulation indexes of the hot list (null until created).
 extern fpa_table *hot_clash_pos_index, *hot_clash_neg_index;
 extern fpa_table *hot_para_into_index, *hot_para_from_index;
+// Back to start-up: no hot-list indexes, none installed.
+void reset_hot();
 
 // Remembers the four inference indexes and creates the four empty hot indexes.
 void hot_indexes_create();

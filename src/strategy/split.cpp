@@ -20,4 +20,9 @@ void case_splitting_notice()
     std::fprintf(stderr, "%c\nCase splitting is not compiled into this Tarlo.\n", alert_char);
 }
 
+void reset_split()
+{
+    split_atom_list = nullptr;
+}
+
 } // namespace tarlo

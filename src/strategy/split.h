@@ -9,6 +9,8 @@ namespace tarlo {
 // Globals
 // Copy of the list term given to split_atoms; nothing else reads it.
 extern term *split_atom_list;
+// Back to start-up: no split atoms.
+void reset_split();
 
 // 1 when split_clause, split_atom or split_when_given is set.
 bool splitting_requested();

@@ -78,4 +78,9 @@ void free_trail(trail *t)
     trail_pool.put(t);
 }
 
+void reset_context()
+{
+    next_context_serial = 0;
+}
+
 } // namespace tarlo

@@ -42,4 +42,7 @@ trail *get_trail();
 // Returns the entry to its pool.
 void free_trail(trail *t);
 
+// Back to start-up: context serials from 0 (the pools own the objects).
+void reset_context();
+
 } // namespace tarlo

@@ -108,16 +108,12 @@ option_values snapshot()
 class OptionsTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        option_defaults();
-        declare_builtin_symbols();
-        declare_builtin_operators();
-    }
     void SetUp() override
     {
         option_defaults();
         input_error_count = 0;
+        declare_builtin_symbols();
+        declare_builtin_operators();
     }
 
     // set(name) / clear(name): what it writes to its stream, with *result.

@@ -382,5 +382,30 @@ TEST_F(PoolObjects, LinkNodeStartsWithItsDepthMarks)
     free_link_node(n);
 }
 
+// After reset_pool every block is returned and no object of before is handed out
+// again: a new term comes from a fresh block, not from the old free list.
+TEST(PoolReset, ReturnsEveryBlockAndForgetsTheFreeLists)
+{
+    term *t = new_term();
+    free_term(t);
+    ASSERT_GT(tp_blocks(), 0);
+    ASSERT_EQ(pool_usage[POOL_TERM].avail, 1);
+
+    reset_pool();
+    EXPECT_EQ(tp_blocks(), 0);
+    EXPECT_EQ(total_kbytes(), 0);
+    const pool_stats &s = pool_usage[POOL_TERM];
+    EXPECT_EQ(s.gets, 0);
+    EXPECT_EQ(s.frees, 0);
+    EXPECT_EQ(s.avail, 0);
+    EXPECT_EQ(s.size, static_cast<int>(sizeof(term)));
+
+    term *u = new_term();
+    EXPECT_EQ(s.gets, 1);
+    EXPECT_EQ(s.avail, 0);
+    EXPECT_EQ(tp_blocks(), 1);
+    free_term(u);
+}
+
 } // namespace
 } // namespace tarlo

@@ -24,7 +24,7 @@ class Formula : public ::testing::Test
   protected:
     void SetUp() override
     {
-        formula_test::init_once();
+        formula_test::init_language();
         option_defaults();
     }
     void TearDown() override { option_defaults(); }

@@ -125,9 +125,9 @@ inline std::string repeat(const std::string &s, int n)
     return r;
 }
 
-inline void init_once()
+inline void init_language()
 {
-    language_test::init_language_once();
+    language_test::init_language();
 }
 
 } // namespace tarlo::formula_test

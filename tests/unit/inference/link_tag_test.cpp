@@ -30,7 +30,7 @@ class LinkTag : public ::testing::Test
   protected:
     void SetUp() override
     {
-        language_test::init_language_once();
+        language_test::init_language();
         option_defaults();
     }
     void TearDown() override { option_defaults(); }

@@ -18,16 +18,13 @@
 
 namespace tarlo::language_test {
 
-// Options, built-in symbols and operators, entered once per process.
-inline void init_language_once()
+// Options at their defaults, built-in symbols and operators entered (both idempotent:
+// a second call enters nothing twice).
+inline void init_language()
 {
-    static bool done = false;
-    if (!done) {
-        option_defaults();
-        declare_builtin_symbols();
-        declare_builtin_operators();
-        done = true;
-    }
+    option_defaults();
+    declare_builtin_symbols();
+    declare_builtin_operators();
 }
 
 // A stream whose text can be read back.

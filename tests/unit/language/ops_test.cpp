@@ -55,7 +55,7 @@ class Ops : public ::testing::Test
   protected:
     void SetUp() override
     {
-        language_test::init_language_once();
+        language_test::init_language();
         option_defaults();
     }
     void TearDown() override

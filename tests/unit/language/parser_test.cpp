@@ -22,7 +22,7 @@ class Parser : public ::testing::Test
   protected:
     void SetUp() override
     {
-        language_test::init_language_once();
+        language_test::init_language();
         option_defaults();
     }
 };

@@ -106,15 +106,11 @@ void test_op(const char *name, int arity, int type, int prec)
 class TermPrint : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        // The symbol table is shared by the whole test program: enter the built-ins
-        // only if no other suite has done so.
-        if (cons_sym_num == 0) {
-            option_defaults();
-            declare_builtin_symbols();
-            declare_builtin_operators();
-        }
+        option_defaults();
+        declare_builtin_symbols();
+        declare_builtin_operators();
         test_op("!", 1, XF, 100);
         test_op("fact", 1, XF, 100);
         test_op("^^", 1, FY, 300);
@@ -122,7 +118,6 @@ class TermPrint : public ::testing::Test
         test_op("<<", 2, YFX, 400);
         test_op("and", 2, XFY, 600);
     }
-    void SetUp() override { option_defaults(); }
     void TearDown() override { option_defaults(); }
 };
 

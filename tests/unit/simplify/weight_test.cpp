@@ -111,7 +111,7 @@ class Weight : public ::testing::Test
   protected:
     void SetUp() override
     {
-        language_test::init_language_once();
+        language_test::init_language();
         option_defaults();
         Flags[CHECK_ARITY].val = 0; // symbols of many tests share one table
         free_weight_lists();

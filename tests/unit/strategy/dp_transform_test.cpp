@@ -107,9 +107,9 @@ TEST(DpTransform, SymbolTableGrowsPastAHundred)
                 *l = get_list();
             fill(sos, input);
             for (const clause *c = first_clause(sos); c; c = c->next_in_list)
-                collect_symbols(c->literals->atom, 1);
+                collect_symbols(c->literals->atom, true);
             if (dp_symbols.size() != 301 || dp_symbols[300].name != "k299" ||
-                dp_symbols[300].arity != 0 || dp_symbols[0].kind != 1)
+                dp_symbols[300].arity != 0 || !dp_symbols[0].is_relation)
                 std::_Exit(1);
             std::_Exit(0);
         },

@@ -56,7 +56,7 @@ class Hints : public ::testing::Test
   protected:
     void SetUp() override
     {
-        language_test::init_language_once();
+        language_test::init_language();
         init_attributes();
         option_defaults();
         clear_hint_weights();
