@@ -12,12 +12,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "core/pool.h"
-
 #include "base/clocks.h"
 #include "base/options.h"
 #include "base/stop.h"
-#include "strategy/split.h"
 
 namespace tarlo {
 

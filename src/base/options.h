@@ -210,6 +210,12 @@ inline int parm(parameter_index i)
 
 // Fills both tables with names, defaults and ranges; frees every other slot.
 void option_defaults();
+// Whether split_clause, split_atom or split_when_given is set.
+inline bool splitting_requested()
+{
+    return flag(SPLIT_CLAUSE) || flag(SPLIT_ATOM) || flag(SPLIT_WHEN_GIVEN);
+}
+
 // Slot of the flag or parameter with this name, -1 for none.
 int find_flag(const char *name);
 int find_parameter(const char *name);

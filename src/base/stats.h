@@ -1,6 +1,5 @@
-// Event counters, the subsumer table and the statistics report. Owns the counter
-// table, the subsumer table and the time of the next periodic report. A leaf header:
-// every layer bumps counters directly.
+// Event counters and the subsumer table. Owns both tables and the hook that writes
+// the statistics report. A leaf header: every layer bumps counters directly.
 #pragma once
 
 #include <cstdio>
@@ -57,17 +56,14 @@ constexpr int SUBSUMER_SLOTS = 100;
 // Globals
 extern long stats[STAT_COUNT];
 extern long subsumer_counts[SUBSUMER_SLOTS];
-// CPU seconds at which the next periodic report is due; 0 until the first call.
-extern double next_report_time;
-// Back to start-up: every counter at 0, no periodic report made.
+// Writes the statistics report; the report module installs it when the program is
+// loaded, as the report reads the lists and pools of the layers above.
+extern void (*statistics_writer)(std::FILE *fp, int level);
+// Back to start-up: every counter at 0.
 void reset_stats();
 
 // The statistics at the given level (0..4) to fp.
 void print_statistics(std::FILE *fp, int level);
-// The periodic report, when it is due (called after each selection when report > 0).
-void periodic_report();
-// The same at user CPU time t seconds.
-void periodic_report_at(float t);
 // Counts a forward subsumption by the clause with this id.
 void count_subsumer(int id);
 

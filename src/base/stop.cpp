@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/options.h"
 #include "base/stats.h"
@@ -12,6 +13,7 @@
 namespace tarlo {
 
 int (*exit_hook)(int code) = nullptr;
+void (*end_of_search_writer)() = nullptr;
 
 namespace {
 
@@ -61,6 +63,22 @@ void abnormal_end(const char *message)
     std::printf("\n********** ABNORMAL END **********\n\n");
     std::printf("********** %s\n", message);
     exit_with(ABNORMAL_END_EXIT);
+}
+
+void out_of_memory()
+{
+    // Give the reports below some room to work in.
+    std::set_new_handler(nullptr);
+    print_statistics(stdout, 3);
+    std::printf("\nABEND, malloc returns NULL (out of memory).\n");
+    std::fprintf(stderr, "%cABEND, malloc returns NULL (out of memory).\n", alert_char);
+    exit_with(MALLOC_NULL_EXIT);
+}
+
+void end_of_search_report()
+{
+    if (end_of_search_writer)
+        end_of_search_writer();
 }
 
 void reset_stop()

@@ -19,14 +19,20 @@ constexpr int INTERACTIVE_EXIT = 111;
 // Standard output could not be written: the transcript is incomplete.
 constexpr int WRITE_ERROR_EXIT = 112;
 
-// Statistics at level 3, the framed message on both streams, exit 102.
-[[noreturn]] void abnormal_end(const char *message);
-// The closing output of every orderly stop (defined with the given-clause loop).
-void end_of_search_report();
 // Globals
 // When set, exit_with calls it once first; it may print a closing answer and returns
 // the exit code to end with.
 extern int (*exit_hook)(int code);
+// Writes the closing output of every orderly stop; the given-clause loop installs it
+// when the program is loaded.
+extern void (*end_of_search_writer)();
+
+// Statistics at level 3, the framed message on both streams, exit 102.
+[[noreturn]] void abnormal_end(const char *message);
+// Statistics at level 3, the out-of-memory lines on both streams, exit 110.
+[[noreturn]] void out_of_memory();
+// The closing output of every orderly stop.
+void end_of_search_report();
 // Back to start-up: no exit hook.
 void reset_stop();
 

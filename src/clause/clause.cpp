@@ -16,13 +16,13 @@
 #include "base/stop.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
+#include "clause/order.h"
+#include "clause/weight.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "simplify/weight.h"
 #include "unify/context.h"
-#include "unify/order.h"
 #include "unify/unify.h"
 
 namespace tarlo {

@@ -3,9 +3,9 @@
 // pools, the clause id counter and the clause table (1000 buckets by id).
 #pragma once
 
+#include "clause/order.h"
 #include "core/forward.h"
 #include "core/term.h"
-#include "unify/order.h"
 
 namespace tarlo {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/options.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
@@ -18,7 +19,6 @@
 #include "language/parser.h"
 #include "language/reader.h"
 #include "language/term_print.h"
-#include "strategy/attributes.h"
 
 namespace tarlo {
 

@@ -8,6 +8,7 @@
 
 #include "base/options.h"
 #include "base/stop.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "core/share.h"
@@ -15,7 +16,6 @@
 #include "core/term.h"
 #include "index/fpa.h"
 #include "index/is_tree.h"
-#include "strategy/attributes.h"
 
 namespace tarlo {
 

@@ -119,16 +119,6 @@ long long total_kbytes()
     return static_cast<long long>(block_count) * TP_BLOCK_SIZE / 1024;
 }
 
-void out_of_memory()
-{
-    // Give the reports below some room to work in.
-    std::set_new_handler(nullptr);
-    print_statistics(stdout, 3);
-    std::printf("\nABEND, malloc returns NULL (out of memory).\n");
-    std::fprintf(stderr, "%cABEND, malloc returns NULL (out of memory).\n", alert_char);
-    exit_with(MALLOC_NULL_EXIT);
-}
-
 void install_new_handler()
 {
     std::set_new_handler(new_handler);

@@ -88,8 +88,6 @@ long long total_kbytes();
 void print_mem(std::FILE *fp);
 // Five short usage lines on standard output.
 void print_mem_short();
-// Run the out-of-memory end (statistics, ABEND lines, exit 110).
-[[noreturn]] void out_of_memory();
 // Makes std::bad_alloc anywhere take the out-of-memory end.
 void install_new_handler();
 // Back to start-up: every block returned to the system, every pool's free list and

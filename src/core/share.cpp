@@ -12,15 +12,11 @@
 #include "base/clocks.h"
 #include "base/options.h"
 #include "base/stop.h"
-#include "clause/clause.h"
 #include "core/term.h"
-#include "index/fpa.h"
-#include "language/term_print.h"
-#include "unify/context.h"
-#include "unify/order.h"
-#include "unify/unify.h"
 
 namespace tarlo {
+
+void (*back_demod_index_update)(term *t, bool add) = nullptr;
 
 namespace {
 
@@ -29,6 +25,12 @@ term_ptr *term_tab[TERM_TAB_SIZE];
 term_ptr *term_tab_last[TERM_TAB_SIZE];
 // Equality sides of kept clauses, most recent first (when not indexed).
 term_ptr *bd_kludge = nullptr;
+
+void update_back_demod_index(term *t, bool add)
+{
+    if (back_demod_index_update)
+        back_demod_index_update(t, add);
+}
 
 bool back_demod_indexed()
 {
@@ -129,7 +131,7 @@ rel *first_container(const term *t)
 void print_error_line(std::FILE *fp, const char *what, const term *t)
 {
     std::fprintf(fp, "check_shared_store: %s: ", what);
-    print_term(fp, t);
+    print_core_term(fp, t);
     std::fprintf(fp, "\n");
 }
 
@@ -192,7 +194,8 @@ term *integrate_term(term *t)
     std::size_t slot = finder_slot(t);
     if (term *s = finder[slot]) {
         if (s == t) {
-            print_term_period(stdout, t);
+            print_core_term(stdout, t);
+            std::fputs(".\n", stdout);
             abnormal_end("integrate_term, already integrated.");
         }
         // The arguments are stored nodes that s holds too: only t's own node goes.
@@ -221,7 +224,7 @@ term *integrate_term(term *t)
         term_tab[b] = n;
     term_tab_last[b] = n;
     if (back_demod_indexed())
-        fpa_add_term(t, parm(FPA_TERMS), back_demod_index);
+        update_back_demod_index(t, true);
     return t;
 }
 
@@ -230,7 +233,7 @@ void disintegrate_term(term *t)
     if (t->contained_in) {
         std::fprintf(stderr, "WARNING, disintegrate_term, contained term.\n");
         std::printf("WARNING, disintegrate_term, contained term: ");
-        print_term(stdout, t);
+        print_core_term(stdout, t);
         std::printf(".\n");
         return;
     }
@@ -254,7 +257,7 @@ void disintegrate_term(term *t)
 
     if (back_demod_indexed()) {
         clock_start(UN_INDEX_TIME);
-        fpa_remove_term(t, parm(FPA_TERMS), back_demod_index);
+        update_back_demod_index(t, false);
         clock_stop(UN_INDEX_TIME);
     }
 
@@ -262,7 +265,8 @@ void disintegrate_term(term *t)
     // it has to be printed.
     for (const rel *r = t->first_arg; r; r = r->next_arg) {
         if (!has_container(r->arg, r)) {
-            print_term_period(stdout, t);
+            print_core_term(stdout, t);
+            std::fputs(".\n", stdout);
             abnormal_end("disintegrate_term, bad containment.");
         }
     }
@@ -282,7 +286,7 @@ void disintegrate_term(term *t)
 void bd_kludge_insert(term *t)
 {
     if (flag(INDEX_FOR_BACK_DEMOD)) {
-        fpa_add_term(t, parm(FPA_TERMS), back_demod_index);
+        update_back_demod_index(t, true);
         return;
     }
     term_ptr *n = new_term_ptr();
@@ -295,7 +299,7 @@ void bd_kludge_delete(term *t)
 {
     if (flag(INDEX_FOR_BACK_DEMOD)) {
         clock_start(UN_INDEX_TIME);
-        fpa_remove_term(t, parm(FPA_TERMS), back_demod_index);
+        update_back_demod_index(t, false);
         clock_stop(UN_INDEX_TIME);
         return;
     }
@@ -308,7 +312,7 @@ void bd_kludge_delete(term *t)
     if (!p) {
         std::fprintf(stderr, "WARNING, bd_kludge_delete, term not found.\n");
         std::printf("WARNING, bd_kludge_delete, term not found: ");
-        print_term(stdout, t);
+        print_core_term(stdout, t);
         std::printf(".\n");
         return;
     }
@@ -317,65 +321,6 @@ void bd_kludge_delete(term *t)
     else
         bd_kludge = p->next;
     free_term_ptr(p);
-}
-
-namespace {
-
-// Whether the demodulator lhs = rhs rewrites the candidate (a lex-dependent one only
-// to a smaller instance). No bindings remain.
-bool demodulator_rewrites(term *lhs, term *rhs, bool lex_dependent, term *cand, context *c)
-{
-    trail *tr = nullptr;
-    if (!match(lhs, c, cand, &tr))
-        return false;
-    bool ok = true;
-    if (lex_dependent) {
-        term *inst = apply(rhs, c);
-        ok = flag(LRPO) ? lrpo_greater(cand, inst) != 0 : term_order(inst, cand) == LESS;
-        zap_term(inst);
-    }
-    undo_trail(tr);
-    return ok;
-}
-
-void push_term(term_ptr **lp, term *t)
-{
-    term_ptr *n = new_term_ptr();
-    n->t = t;
-    n->next = *lp;
-    *lp = n;
-}
-
-} // namespace
-
-term_ptr *back_demod_candidates(term *demod_atom)
-{
-    term *eq = demod_atom->var_num == COND_DEMOD ? term_arg(demod_atom, 1) : demod_atom;
-    term *lhs = eq->first_arg->arg;
-    term *rhs = eq->first_arg->next_arg->arg;
-    bool lex_dependent = demod_atom->var_num == LEX_DEP_DEMOD;
-    context *c = get_context();
-    c->multiplier = 1;
-    term_ptr *result = nullptr;
-    if (flag(INDEX_FOR_BACK_DEMOD)) {
-        // Every term is an instance of a variable; the index takes no variable query.
-        fpa_tree *q = lhs->kind == VARIABLE ? fpa_query_all(back_demod_index)
-                                            : fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
-                                                              back_demod_index);
-        while (term *cand = fpa_next_candidate(q, 0))
-            if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
-                push_term(&result, cand);
-    } else {
-        for (int b = 0; b < TERM_TAB_SIZE; b++)
-            for (term_ptr *p = term_tab[b]; p; p = p->next)
-                if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
-                    push_term(&result, p->t);
-        for (term_ptr *p = bd_kludge; p; p = p->next)
-            if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
-                push_term(&result, p->t);
-    }
-    free_context(c);
-    return result;
 }
 
 term_ptr *term_tab_bucket(int b)

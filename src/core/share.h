@@ -1,6 +1,7 @@
 // The shared term store: identical subterms of kept clauses are one node, found
 // through a hash table, and each node lists the argument links that contain it.
-// Owns the term table and the list of equality sides kept for back demodulation.
+// Owns the term table and the list of equality sides kept for back demodulation; the
+// back-demodulation index is told of every change.
 #pragma once
 
 #include <cstdio>
@@ -19,6 +20,11 @@ struct share_check_result
     long uncontained; // stored terms with an empty containment list
     long errors;      // broken invariants (each one printed)
 };
+
+// Globals
+// Adds (true) or removes (false) t in the back-demodulation index; the index installs
+// it when the program is loaded.
+extern void (*back_demod_index_update)(term *t, bool add);
 
 // Bucket of a term whose arguments (if any) are already stored.
 int term_hash(const term *t);
@@ -39,10 +45,6 @@ int has_container(const term *t, const rel *r);
 void bd_kludge_insert(term *t);
 // Unregisters it again.
 void bd_kludge_delete(term *t);
-// The stored terms and equality sides that the demodulator atom (its left side the
-// pattern) rewrites, by the back-demodulation index or by a scan of the store, in
-// reverse order of discovery; the caller frees the nodes.
-term_ptr *back_demod_candidates(term *demod_atom);
 
 // Head of one bucket of the term table (read only).
 term_ptr *term_tab_bucket(int b);

@@ -8,9 +8,10 @@
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
-#include "language/term_print.h"
 
 namespace tarlo {
+
+void (*core_term_writer)(std::FILE *fp, const term *t) = nullptr;
 
 namespace {
 
@@ -93,12 +94,18 @@ void free_int_ptr(int_ptr *p)
     int_ptr_pool.put(p);
 }
 
+void print_core_term(std::FILE *fp, const term *t)
+{
+    if (core_term_writer)
+        core_term_writer(fp, t);
+}
+
 void zap_term(term *t)
 {
     if (t->contained_in) {
         std::fprintf(stderr, "WARNING, zap_term, contained term.\n");
         std::printf("WARNING, zap_term, contained term: ");
-        print_term(stdout, t);
+        print_core_term(stdout, t);
         std::printf(".\n");
         std::printf("\n");
         return;
@@ -144,6 +151,8 @@ term *term_copy(const term *t)
 
 bool terms_identical(const term *t1, const term *t2)
 {
+    if (t1 == t2)
+        return 1;
     if (t1->kind != t2->kind)
         return false;
     if (t1->kind == VARIABLE)

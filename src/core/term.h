@@ -2,6 +2,8 @@
 // utilities nearly every layer calls. Owns the term, rel, term_ptr and int_ptr pools.
 #pragma once
 
+#include <cstdio>
+
 #include "core/forward.h"
 
 namespace tarlo {
@@ -54,6 +56,14 @@ struct int_ptr
     int_ptr *next;
     int i;
 };
+
+// Globals
+// How the warnings of this layer write a term; the term printer installs itself when
+// the program is loaded.
+extern void (*core_term_writer)(std::FILE *fp, const term *t);
+
+// Writes t in a warning or fault message (through core_term_writer).
+void print_core_term(std::FILE *fp, const term *t);
 
 // Creation and freeing.
 term *new_term();

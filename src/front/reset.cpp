@@ -6,9 +6,11 @@
 #include "base/options.h"
 #include "base/stats.h"
 #include "base/stop.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
+#include "clause/weight.h"
 #include "core/pool.h"
 #include "core/share.h"
 #include "core/strings.h"
@@ -20,7 +22,6 @@
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
 #include "index/fpa.h"
-#include "index/imd_tree.h"
 #include "index/is_tree.h"
 #include "inference/linked_ur.h"
 #include "inference/resolve.h"
@@ -32,10 +33,10 @@
 #include "search/interact.h"
 #include "search/loop.h"
 #include "search/process.h"
+#include "search/report.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
-#include "simplify/weight.h"
-#include "strategy/attributes.h"
+#include "simplify/imd_tree.h"
 #include "strategy/dp_transform.h"
 #include "strategy/hints.h"
 #include "strategy/hot.h"
@@ -58,6 +59,7 @@ void reset_all()
     reset_commands();
     reset_interact();
     reset_limits();
+    reset_report();
     reset_stats();
     reset_clocks();
     reset_stop();

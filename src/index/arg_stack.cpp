@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "base/stop.h"
 #include "core/pool.h"
 
 namespace tarlo {

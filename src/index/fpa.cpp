@@ -3,6 +3,7 @@
 // FPA_PATH_WORDS words on the stack, so nothing is allocated per path step.
 #include "index/fpa.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "base/limits.h"
+#include "base/options.h"
 #include "base/stats.h"
 #include "base/stop.h"
 #include "core/pool.h"
+#include "core/share.h"
 #include "core/term.h"
 
 namespace tarlo {
@@ -702,6 +705,18 @@ term *next_from(fpa_tree **side, int bound)
     return t;
 }
 
+void update_back_demod_terms(term *t, bool add)
+{
+    if (add)
+        fpa_add_term(t, parm(FPA_TERMS), back_demod_index);
+    else
+        fpa_remove_term(t, parm(FPA_TERMS), back_demod_index);
+}
+
+// The shared store keeps the back-demodulation index up to date through this.
+[[maybe_unused]] const bool store_index_installed =
+    (back_demod_index_update = update_back_demod_terms, true);
+
 } // namespace
 
 fpa_table *fpa_new_table()
@@ -871,6 +886,130 @@ long fpa_query_estimate(const fpa_tree *n)
     long a = fpa_query_estimate(n->left);
     long b = fpa_query_estimate(n->right);
     return n->kind == INTERSECT_NODE ? (a < b ? a : b) : a + b;
+}
+
+namespace {
+
+// Whether n is a leaf or an intersection of such trees, and its leaf with the
+// shortest list then (into *best, *best_size).
+bool shortest_leaf(fpa_tree *n, fpa_tree **best, long *best_size)
+{
+    if (n->kind == LEAF_NODE) {
+        long size = fpa_query_estimate(n);
+        if (!*best || size < *best_size) {
+            *best = n;
+            *best_size = size;
+        }
+        return true;
+    }
+    return n->kind == INTERSECT_NODE && shortest_leaf(n->left, best, best_size) &&
+           shortest_leaf(n->right, best, best_size);
+}
+
+// Releases the nodes of n except keep.
+void discard_except(fpa_tree *n, const fpa_tree *keep)
+{
+    if (!n || n == keep)
+        return;
+    discard_except(n->left, keep);
+    discard_except(n->right, keep);
+    free_fpa_tree(n);
+}
+
+} // namespace
+
+bool fpa_instance_paths(const term *query, const term *stored, int depth)
+{
+    // Each level compares the codes of one path node. A variable argument of the
+    // query reads no path; a query node whose arguments are all variables is a leaf.
+    depth = clamp_depth(depth);
+    if (symbol_code(query) != symbol_code(stored))
+        return false;
+    if (query->kind == NAME || !query->first_arg || depth <= 0 || all_args_variables(query))
+        return true;
+    const rel *s = stored->kind == COMPLEX ? stored->first_arg : nullptr;
+    for (const rel *r = query->first_arg; r; r = r->next_arg, s = s ? s->next_arg : nullptr) {
+        if (r->arg->kind == VARIABLE)
+            continue;
+        // No such argument in the stored term: it has no such path.
+        if (!s || !fpa_instance_paths(r->arg, s->arg, depth - 1))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Appends to work each path from query to a leaf below it, as its length and then
+// the pairs; prefix holds the pairs from the root down to query.
+void probe_paths(std::vector<int> &work, std::vector<int> &prefix, const term *query, int depth)
+{
+    if (query->kind == NAME || !query->first_arg || depth <= 0 || all_args_variables(query)) {
+        work.push_back(static_cast<int>(prefix.size() / 2));
+        work.insert(work.end(), prefix.begin(), prefix.end());
+        return;
+    }
+    int i = 1;
+    for (const rel *r = query->first_arg; r; r = r->next_arg, i++) {
+        if (r->arg->kind == VARIABLE)
+            continue;
+        prefix.push_back(i);
+        prefix.push_back(symbol_code(r->arg));
+        probe_paths(work, prefix, r->arg, depth - 1);
+        prefix.resize(prefix.size() - 2);
+    }
+}
+
+} // namespace
+
+void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
+{
+    probe->root_code = symbol_code(query);
+    probe->work.clear();
+    probe->prefix.clear();
+    probe_paths(probe->work, probe->prefix, query, clamp_depth(depth));
+    // Deepest first; paths of one length in the query's order.
+    const int *w = probe->work.data();
+    const int *w_end = w + probe->work.size();
+    int longest = 0;
+    for (const int *p = w; p < w_end; p += 1 + 2 * *p)
+        longest = std::max(longest, *p);
+    probe->steps.clear();
+    for (int n = longest; n >= 1; n--)
+        for (const int *p = w; p < w_end; p += 1 + 2 * *p)
+            if (*p == n)
+                probe->steps.insert(probe->steps.end(), p, p + 1 + 2L * n);
+}
+
+bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored)
+{
+    if (symbol_code(stored) != probe->root_code)
+        return false;
+    const int *p = probe->steps.data();
+    const int *end = p + probe->steps.size();
+    while (p < end) {
+        int n = *p++;
+        const term *t = stored;
+        for (; n > 0; n--, p += 2) {
+            const rel *r = t->kind == COMPLEX ? t->first_arg : nullptr;
+            for (int i = 1; r && i < p[0]; i++)
+                r = r->next_arg;
+            if (!r || symbol_code(r->arg) != p[1])
+                return false;
+            t = r->arg;
+        }
+    }
+    return true;
+}
+
+fpa_tree *fpa_shortest_leaf(fpa_tree *tree)
+{
+    fpa_tree *best = nullptr;
+    long best_size = 0;
+    if (!tree || tree->kind == LEAF_NODE || !shortest_leaf(tree, &best, &best_size))
+        return tree;
+    discard_except(tree, best);
+    return best;
 }
 
 void fpa_discard_query(fpa_tree *n)

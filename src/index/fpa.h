@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "core/forward.h"
 
@@ -87,6 +88,32 @@ term *fpa_next_candidate(fpa_tree *tree, int bound);
 // intersection takes the smaller), from the lengths of the leaves' lists; a list of
 // more than 64 terms gets lanes, which keep its length. For choosing between queries.
 long fpa_query_estimate(const fpa_tree *tree);
+// An intersection of leaves narrowed to its leaf with the shortest list (other trees
+// are returned as they are). The leaf yields a superset of the intersection's terms
+// in the same decreasing path_index_id, so a caller that filters each candidate by an
+// exact test sees the same terms in the same order; a long list is then read once
+// instead of being merged step by step with the others.
+fpa_tree *fpa_shortest_leaf(fpa_tree *tree);
+// Whether stored is listed under every path that the instance query of query (a
+// non-variable, to depth) reads: exactly the terms that the whole query yields.
+// Used on the candidates of fpa_shortest_leaf, it keeps the later work (and what that
+// work takes from the pools) that of the whole query.
+bool fpa_instance_paths(const term *query, const term *stored, int depth);
+
+// The same test compiled once for a query that many candidates face: the query's
+// paths from the root to each of its leaves, deepest first (the rarest, so that most
+// candidates fail at once). Kept in the process's own memory, outside the pools.
+struct fpa_instance_probe
+{
+    int root_code = 0;
+    // Per path: its length n, then n pairs (argument number, symbol code).
+    std::vector<int> steps;
+    std::vector<int> work, prefix; // room for building
+};
+// Compiles query (a non-variable) to depth into probe, reusing its room.
+void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth);
+// fpa_instance_paths(query, stored, depth) for the compiled query.
+bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored);
 // Releases a tree that is not run to its end (null: nothing to do).
 void fpa_discard_query(fpa_tree *tree);
 

@@ -12,7 +12,6 @@
 #include "core/term.h"
 #include "index/disc_tree.h"
 #include "language/term_print.h"
-#include "simplify/subsume.h"
 #include "unify/context.h"
 
 namespace tarlo {
@@ -24,6 +23,7 @@ namespace {
 
 typed_pool<is_tree, POOL_IS_TREE> is_tree_pool;
 typed_pool<is_pos, POOL_IS_POS> is_pos_pool;
+typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
 
 struct is_traits
 {
@@ -201,6 +201,16 @@ int is_tree_check(const is_tree *root, std::FILE *fp)
     };
     disc_walk<is_traits>(root, &f, on_leaf, on_inner);
     return f.count;
+}
+
+fsub_pos *get_fsub_pos()
+{
+    return fsub_pos_pool.get();
+}
+
+void free_fsub_pos(fsub_pos *p)
+{
+    fsub_pos_pool.put(p);
 }
 
 void reset_is_tree()

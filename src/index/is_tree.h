@@ -1,5 +1,5 @@
 // The subsumption discrimination tree over literal atoms and the choice points
-// of its retrievals. Owns the is_tree and is_pos pools and the two trees
+// of its retrievals. Owns the is_tree, is_pos and fsub_pos pools and the two trees
 // pos_is_tree and neg_is_tree.
 #pragma once
 
@@ -9,6 +9,13 @@
 #include "core/term.h"
 
 namespace tarlo {
+
+// The state of a running retrieval from a subsumption tree.
+struct fsub_pos
+{
+    term_ptr *terms; // current position in the current leaf's atom list
+    is_pos *pos;     // stack of choice points
+};
 
 constexpr int FS_STACK_ROOM = 300; // pending argument lists kept in place
 
@@ -42,7 +49,7 @@ struct is_pos
 
 // Globals
 // Roots of the trees of positive and negative literal atoms (null until start-up,
-// init_discrimination_trees in index/imd_tree.h).
+// init_discrimination_trees in simplify/imd_tree.h).
 extern is_tree *pos_is_tree, *neg_is_tree;
 // Back to start-up: no subsumption trees (the pools own the nodes).
 void reset_is_tree();
@@ -83,5 +90,9 @@ is_pos *get_is_pos();
 void free_is_pos(is_pos *p);
 // Returns a whole chain of choice points, linked through next, to the pool.
 void free_is_pos_list(is_pos *p);
+// A retrieval state from the pool, all null.
+fsub_pos *get_fsub_pos();
+// Returns the state record to its pool (its choice points are the caller's).
+void free_fsub_pos(fsub_pos *p);
 
 } // namespace tarlo

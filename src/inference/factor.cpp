@@ -7,8 +7,8 @@
 #include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
+#include "clause/sink.h"
 #include "core/term.h"
-#include "search/process.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -162,7 +162,7 @@ void factor_clause(clause *c, list *lst)
         stats[FACTORS_GENERATED]++;
         clock_pause outside_factor(FACTOR_TIME);
         clock_pause outside_post_proc(POST_PROC_TIME);
-        pre_process(f, 0, lst);
+        hand_new_clause(f, 0, lst);
     }
 }
 

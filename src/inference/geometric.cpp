@@ -10,8 +10,6 @@
 #include "clause/clause.h"
 #include "core/term.h"
 #include "inference/resolve.h"
-#include "search/process.h"
-#include "simplify/demod.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -152,15 +150,6 @@ int geometric_rewrite(clause *c)
     g.next_var = max_var_num(g.atom) + 1;
     rel *left = g.atom->first_arg;
     return rewrite_pair(left, left->next_arg, &g) > 0 ? 1 : 0;
-}
-
-void demodulated_copy(clause *c, list *l)
-{
-    clause *copy = duplicate_clause(c);
-    append_history(copy, COPY_RULE);
-    append_history(copy, c->id);
-    demod_cl(copy);
-    pre_process(copy, 0, l);
 }
 
 bool has_geometric_history(const clause *c)

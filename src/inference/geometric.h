@@ -19,9 +19,6 @@ void geometric_rule(clause *given);
 // position of both sides become one fresh variable (not a variable that occurs just
 // these two times), each replacement appending gL-id to the history. Whether any.
 int geometric_rewrite(clause *c);
-// A copy of the kept clause c (history copy and c's id), demodulated, sent through
-// pre_process(copy, 0, l).
-void demodulated_copy(clause *c, list *l);
 // Whether c's history has a gL or gL-id step.
 bool has_geometric_history(const clause *c);
 

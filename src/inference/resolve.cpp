@@ -9,13 +9,11 @@
 #include "base/stats.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/fpa.h"
-#include "index/imd_tree.h"
-#include "search/process.h"
-#include "strategy/hot.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -27,7 +25,7 @@ typed_pool<clash_nd, POOL_CLASH_ND> clash_nd_pool;
 
 void pre_process_into_sos(clause *c)
 {
-    pre_process(c, 0, sos);
+    hand_new_clause(c, 0, sos);
 }
 
 // Context numbers of the clause roles.
@@ -397,7 +395,7 @@ void resolve_hyper_kind(clause *given, bool positive_nodes)
 } // namespace
 
 void (*resolvent_sink)(clause *c) = pre_process_into_sos;
-bool (*hot_inference_test)() = hot_indexes_installed;
+bool (*hot_inference_test)() = nullptr;
 
 clash_nd *get_clash_nd()
 {
@@ -635,7 +633,6 @@ void run_clash(const clash_request &q)
 void reset_resolve()
 {
     resolvent_sink = pre_process_into_sos;
-    hot_inference_test = hot_indexes_installed;
 }
 
 } // namespace tarlo

@@ -64,7 +64,7 @@ extern void (*resolvent_sink)(clause *c);
 // Whether hot-list inference is running now (the hot list's hot_indexes_installed;
 // null: never). Resolvents made while it is get the given clause's heat + 1.
 extern bool (*hot_inference_test)();
-// Back to start-up: resolvents go to the sos pipeline, the hot-list test is the installed one.
+// Back to start-up: resolvents go to the sos pipeline (the hot list puts its test back).
 void reset_resolve();
 
 // The rules, run on the given clause (already in usable and in the clash indexes).

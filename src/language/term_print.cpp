@@ -422,6 +422,9 @@ void put_spaces(std::FILE *fp, long long n)
         std::fputc(' ', fp);
 }
 
+// The core's warnings write their terms as every other output does.
+[[maybe_unused]] const bool core_writer_installed = (core_term_writer = print_term, true);
+
 } // namespace
 
 void print_term(std::FILE *fp, const term *t)

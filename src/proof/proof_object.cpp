@@ -12,13 +12,13 @@
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
+#include "clause/order.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "inference/factor.h"
 #include "language/term_print.h"
 #include "proof/proof.h"
 #include "unify/context.h"
-#include "unify/order.h"
 #include "unify/unify.h"
 
 namespace tarlo {

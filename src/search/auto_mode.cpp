@@ -8,8 +8,8 @@
 #include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
+#include "clause/weight.h"
 #include "core/term.h"
-#include "simplify/weight.h"
 
 namespace tarlo {
 

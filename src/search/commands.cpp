@@ -16,6 +16,8 @@
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/order.h"
+#include "clause/weight.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
@@ -27,14 +29,10 @@
 #include "language/term_print.h"
 #include "options/option_commands.h"
 #include "search/loop.h"
-#include "simplify/weight.h"
 #include "strategy/hints.h"
 #include "strategy/split.h"
 
 namespace tarlo {
-
-int lex_command_given = 0;
-int special_unary_seen = 0;
 
 namespace {
 

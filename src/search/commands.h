@@ -8,11 +8,6 @@
 
 namespace tarlo {
 
-// Globals
-// Set by lex; without it the symbols get the automatic order after input.
-extern int lex_command_given;
-// Set by special_unary; read by the term comparison.
-extern int special_unary_seen;
 // Back to start-up: no include open, no lex command or special unary operator seen.
 void reset_commands();
 

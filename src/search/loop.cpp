@@ -1,5 +1,6 @@
 // Start-up, the given-clause loop and the end of the search.
 #include "search/loop.h"
+#include "search/report.h"
 
 #include <pthread.h>
 #include <pwd.h>
@@ -18,24 +19,24 @@
 #include "base/options.h"
 #include "base/stats.h"
 #include "base/stop.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/weight.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "index/fpa.h"
-#include "index/imd_tree.h"
 #include "inference/geometric.h"
 #include "language/ops.h"
 #include "search/commands.h"
 #include "search/interact.h"
 #include "search/process.h"
 #include "simplify/eval.h"
-#include "simplify/weight.h"
-#include "strategy/attributes.h"
+#include "simplify/imd_tree.h"
 #include "strategy/hints.h"
 #include "strategy/split.h"
 
@@ -107,6 +108,10 @@ void print_list_at_end(const char *name, list *l)
     std::printf("\nlist(%s).\n", name);
     print_clause_list(stdout, l);
 }
+
+// Every layer ends an orderly stop through this.
+[[maybe_unused]] const bool end_writer_installed =
+    (end_of_search_writer = write_end_of_search, true);
 
 } // namespace
 
@@ -380,7 +385,7 @@ clause *take_given()
     return c;
 }
 
-void end_of_search_report()
+void write_end_of_search()
 {
     std::printf("\n============ end of search ============\n");
     if (flag(PRINT_LISTS_AT_END)) {

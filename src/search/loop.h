@@ -37,6 +37,9 @@ clause *take_given();
 clause *lightest_clause(list *l);
 clause *lightest_geometric_clause(list *l);
 void release_all_memory();
+// The closing output of every orderly stop: the lists at the end when asked, the
+// statistics and the closing lines. Installed as the end-of-search writer.
+void write_end_of_search();
 // Always 0: the program runs as one process.
 int process_number();
 

@@ -16,10 +16,12 @@
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/order.h"
+#include "clause/sink.h"
+#include "clause/weight.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "index/imd_tree.h"
 #include "inference/factor.h"
 #include "inference/geometric.h"
 #include "inference/linked_ur.h"
@@ -32,13 +34,12 @@
 #include "search/commands.h"
 #include "simplify/demod.h"
 #include "simplify/eval.h"
+#include "simplify/imd_tree.h"
 #include "simplify/subsume.h"
 #include "simplify/unit_del.h"
-#include "simplify/weight.h"
 #include "strategy/dp_transform.h"
 #include "strategy/hints.h"
 #include "strategy/hot.h"
-#include "unify/order.h"
 
 namespace tarlo {
 
@@ -354,6 +355,9 @@ void process_input_list(list **global, stat_index size_counter)
     free_list(input);
     post_process_new(nullptr, 1, *global);
 }
+
+// The rules and the back reasoning below hand their new clauses in here.
+[[maybe_unused]] const bool sink_installed = (new_clause_sink = pre_process, true);
 
 } // namespace
 

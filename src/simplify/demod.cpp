@@ -16,16 +16,17 @@
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/order.h"
+#include "clause/sink.h"
+#include "clause/weight.h"
 #include "core/share.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "index/imd_tree.h"
+#include "index/fpa.h"
 #include "language/term_print.h"
-#include "search/process.h"
 #include "simplify/eval.h"
-#include "simplify/weight.h"
+#include "simplify/imd_tree.h"
 #include "unify/context.h"
-#include "unify/order.h"
 #include "unify/unify.h"
 
 namespace tarlo {
@@ -555,9 +556,83 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
         defer_clause_free(r);
         clock_pause outside_back_demod(BACK_DEMOD_TIME);
         clock_pause outside_post_proc(POST_PROC_TIME);
-        pre_process(n, 0, l);
+        hand_new_clause(n, 0, l);
     }
     free_clause_ptr_list(found);
+}
+
+namespace {
+
+// Whether the demodulator lhs = rhs rewrites the candidate (a lex-dependent one only
+// to a smaller instance). No bindings remain.
+bool demodulator_rewrites(term *lhs, term *rhs, bool lex_dependent, term *cand, context *c)
+{
+    trail *tr = nullptr;
+    if (!match(lhs, c, cand, &tr))
+        return false;
+    bool ok = true;
+    if (lex_dependent) {
+        term *inst = apply(rhs, c);
+        ok = flag(LRPO) ? lrpo_greater(cand, inst) != 0 : term_order(inst, cand) == LESS;
+        zap_term(inst);
+    }
+    undo_trail(tr);
+    return ok;
+}
+
+void push_term(term_ptr **lp, term *t)
+{
+    term_ptr *n = new_term_ptr();
+    n->t = t;
+    n->next = *lp;
+    *lp = n;
+}
+
+} // namespace
+
+term_ptr *back_demod_candidates(term *demod_atom)
+{
+    term *eq = atom_type(demod_atom) == COND_DEMOD ? term_arg(demod_atom, 1) : demod_atom;
+    term *lhs = eq->first_arg->arg;
+    term *rhs = eq->first_arg->next_arg->arg;
+    bool lex_dependent = atom_type(demod_atom) == LEX_DEP_DEMOD;
+    context *c = get_context();
+    c->multiplier = 1;
+    term_ptr *result = nullptr;
+    if (flag(INDEX_FOR_BACK_DEMOD)) {
+        // Every term is an instance of a variable; the index takes no variable query.
+        fpa_tree *q = lhs->kind == VARIABLE
+                          ? fpa_query_all(back_demod_index)
+                          : fpa_shortest_leaf(fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
+                                                              back_demod_index));
+        // Candidates of one list of the query: those on all its paths are matched.
+        static fpa_instance_probe probe;
+        if (lhs->kind != VARIABLE)
+            fpa_probe_set(&probe, lhs, parm(FPA_TERMS));
+        while (term *cand = fpa_next_candidate(q, 0))
+            if ((lhs->kind == VARIABLE || fpa_probe_passes(&probe, cand)) &&
+                demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+                push_term(&result, cand);
+    } else {
+        for (int b = 0; b < TERM_TAB_SIZE; b++)
+            for (term_ptr *p = term_tab_bucket(b); p; p = p->next)
+                if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
+                    push_term(&result, p->t);
+        for (term_ptr *p = bd_kludge_list(); p; p = p->next)
+            if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
+                push_term(&result, p->t);
+    }
+    free_context(c);
+    return result;
+}
+
+void demodulated_copy(clause *c, list *l)
+{
+    clause *copy = duplicate_clause(c);
+    append_history(copy, COPY_RULE);
+    append_history(copy, c->id);
+    demod_cl(copy);
+    hand_new_clause(copy, 0, l);
 }
 
 void reset_demod()

@@ -76,5 +76,12 @@ clause *make_new_demodulator(clause *c, new_demod_kind kind);
 // Rewrites the kept clauses that the new demodulator d (made from c) applies to:
 // each leaves the search and a rewritten copy goes through pre_process into l.
 void back_demodulate(clause *d, clause *c, int print_flag, list *l);
+// The stored terms and equality sides that the demodulator atom (its left side the
+// pattern) rewrites, by the back-demodulation index or by a scan of the store, in
+// reverse order of discovery; the caller frees the nodes.
+term_ptr *back_demod_candidates(term *demod_atom);
+// A copy of the kept clause c (history copy and c's id), demodulated, sent through
+// pre_process(copy, 0, l).
+void demodulated_copy(clause *c, list *l);
 
 } // namespace tarlo

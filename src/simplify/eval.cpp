@@ -10,13 +10,13 @@
 #include "base/options.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/order.h"
 #include "core/strings.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "index/imd_tree.h"
 #include "language/term_print.h"
 #include "simplify/demod.h"
-#include "unify/order.h"
+#include "simplify/imd_tree.h"
 
 namespace tarlo {
 

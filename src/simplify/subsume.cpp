@@ -22,8 +22,6 @@ namespace tarlo {
 
 namespace {
 
-typed_pool<fsub_pos, POOL_FSUB_POS> fsub_pos_pool;
-
 inline bool answer_literal(const literal *l)
 {
     return atom_type(l->atom) == ANSWER_LIT;
@@ -187,8 +185,9 @@ fpa_tree *fewest_instances(literal **entry)
     bool others = false;
     for (const literal *l = (*entry)->next; l && !others; l = l->next)
         others = !is_answer(l);
+    // The shortest list alone, with the other lists' paths checked on each candidate.
     if (!others)
-        return q;
+        return fpa_shortest_leaf(q);
     literal *built = *entry; // the literal of q
     literal *best = *entry;
     long best_size = fpa_query_estimate(q);
@@ -205,23 +204,14 @@ fpa_tree *fewest_instances(literal **entry)
         }
     }
     *entry = best;
-    if (built == best)
-        return q;
-    fpa_discard_query(q);
-    return query(best);
+    if (built != best) {
+        fpa_discard_query(q);
+        q = query(best);
+    }
+    return fpa_shortest_leaf(q);
 }
 
 } // namespace
-
-fsub_pos *get_fsub_pos()
-{
-    return fsub_pos_pool.get();
-}
-
-void free_fsub_pos(fsub_pos *p)
-{
-    fsub_pos_pool.put(p);
-}
 
 clause *forward_subsume(clause *c)
 {
@@ -251,6 +241,8 @@ clause_ptr *back_subsume(clause *c)
     unsigned cmask = symbol_mask(c, true);
     store_atom_masks(c);
     fpa_tree *q = fewest_instances(&l);
+    static fpa_instance_probe probe;
+    fpa_probe_set(&probe, l->atom, parm(FPA_LITERALS));
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;
@@ -261,6 +253,8 @@ clause_ptr *back_subsume(clause *c)
             continue;
         if (flag(FACTOR) &&
             m > (al->sub_mask && al->real_count < 255 ? al->real_count : real_literal_total(d)))
+            continue;
+        if (!fpa_probe_passes(&probe, a))
             continue;
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))

@@ -11,11 +11,11 @@
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
+#include "clause/sink.h"
 #include "core/term.h"
 #include "index/fpa.h"
 #include "index/is_tree.h"
 #include "inference/resolve.h"
-#include "search/process.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -173,7 +173,7 @@ void back_unit_deletion(clause *c, int input_flag)
             print_clause(stdout, r);
         }
         clock_pause outside(BACK_UNIT_DEL_TIME);
-        pre_process(r, input_flag, sos);
+        hand_new_clause(r, input_flag, sos);
     }
     free_context(other_ctx);
     free_context(unit_ctx);

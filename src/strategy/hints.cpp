@@ -3,15 +3,15 @@
 
 #include "base/clocks.h"
 #include "base/options.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
+#include "clause/weight.h"
 #include "core/pool.h"
 #include "core/term.h"
 #include "language/ops.h"
 #include "language/term_print.h"
-#include "simplify/weight.h"
-#include "strategy/attributes.h"
 
 namespace tarlo {
 

@@ -66,6 +66,9 @@ void para_into_unindexed(clause *c)
     into_marks.clear();
 }
 
+// Resolvents made while the hot indexes are in place take the given clause's heat.
+[[maybe_unused]] const bool hot_test_installed = (hot_inference_test = hot_indexes_installed, true);
+
 } // namespace
 
 void hot_indexes_create()
@@ -155,6 +158,7 @@ void reset_hot()
         t = nullptr;
     installed = false;
     into_marks.clear();
+    hot_inference_test = hot_indexes_installed;
 }
 
 } // namespace tarlo

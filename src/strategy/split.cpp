@@ -9,11 +9,6 @@ namespace tarlo {
 
 term *split_atom_list = nullptr;
 
-bool splitting_requested()
-{
-    return flag(SPLIT_CLAUSE) || flag(SPLIT_ATOM) || flag(SPLIT_WHEN_GIVEN);
-}
-
 void case_splitting_notice()
 {
     std::printf("\nCase splitting is not compiled into this Tarlo.\n");

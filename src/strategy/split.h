@@ -12,8 +12,6 @@ extern term *split_atom_list;
 // Back to start-up: no split atoms.
 void reset_split();
 
-// 1 when split_clause, split_atom or split_when_given is set.
-bool splitting_requested();
 // The notice on both streams.
 void case_splitting_notice();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
@@ -14,7 +15,6 @@
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/ops.h"
-#include "strategy/attributes.h"
 
 namespace tarlo::clause_io_test {
 

@@ -10,10 +10,10 @@
 #include "clause/clause.h"
 #include "clause/clause_io.h"
 #include "clause/lists.h"
+#include "clause/order.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "language/term_print.h"
-#include "unify/order.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 

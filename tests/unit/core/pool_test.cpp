@@ -10,6 +10,7 @@
 
 #include "base/options.h"
 #include "base/stop.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
 #include "core/pool.h"
@@ -17,13 +18,12 @@
 #include "core/term.h"
 #include "formula/formula.h"
 #include "index/fpa.h"
-#include "index/imd_tree.h"
 #include "index/is_tree.h"
 #include "inference/linked_ur.h"
 #include "inference/resolve.h"
 #include "proof/proof.h"
+#include "simplify/imd_tree.h"
 #include "simplify/subsume.h"
-#include "strategy/attributes.h"
 #include "unify/context.h"
 
 namespace tarlo {

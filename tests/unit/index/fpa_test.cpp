@@ -984,6 +984,110 @@ TEST_F(FpaTest, EstimateAddsUnionsAndTakesTheSmallerOfIntersections)
     EXPECT_EQ(fpa_query_estimate(nullptr), 0);
 }
 
+// An instance query narrowed to its shortest list, filtered by real matching, gives
+// the very instances of the whole intersection in the same order; it reads fewer
+// candidates than a list of another path; unions are left as they are.
+TEST_F(FpaTest, ShortestLeafKeepsTheInstancesAndTheirOrder)
+{
+    random_terms gen(321);
+    gen.names = {find_or_add_symbol("a", 0), find_or_add_symbol("b", 0)};
+    gen.unary = {find_or_add_symbol("g", 1)};
+    gen.binary = {find_or_add_symbol("f", 2)};
+    depth = 3;
+    for (int i = 0; i < 400; i++) {
+        term *t = gen.make(4, 2);
+        made.push_back(t);
+        if (std::none_of(stored.begin(), stored.end(), [&](term *s) { return s == t; }))
+            store(t);
+    }
+    auto instances = [&](const std::vector<term *> &v, term *q) {
+        std::vector<term *> out;
+        for (term *s : v)
+            if (truly_qualifies(q, s, QUERY_INSTANCES))
+                out.push_back(s);
+        return out;
+    };
+    long narrowed = 0, found = 0;
+    for (int n = 0; n < 300 && !HasFailure(); n++) {
+        term *q = gen.make(3, 2);
+        made.push_back(q);
+        if (q->kind == VARIABLE)
+            continue;
+        std::vector<term *> whole = query(q, QUERY_INSTANCES, depth, table);
+        fpa_tree *tree = fpa_build_query(q, QUERY_INSTANCES, depth, table);
+        fpa_tree *leaf = fpa_shortest_leaf(tree);
+        if (leaf && leaf != tree) {
+            narrowed++;
+            EXPECT_EQ(leaf->kind, LEAF_NODE);
+        }
+        std::vector<term *> wide = run(leaf);
+        EXPECT_GE(wide.size(), whole.size());
+        std::vector<term *> want = instances(whole, q);
+        EXPECT_EQ(instances(wide, q), want) << term_text(q);
+        found += static_cast<long>(want.size());
+        EXPECT_EQ(trees_in_use(), trees_before);
+    }
+    EXPECT_GT(narrowed, 20);
+    EXPECT_GT(found, 100);
+
+    // f(a, b): f.1.a lists f(a, ...) terms, f.2.b the f(..., b) ones; the shorter is read.
+    store("f(a, c)");
+    store("f(b, c)");
+    fpa_tree *tree = fpa_build_query(parse("f(b, c)"), QUERY_INSTANCES, depth, table);
+    std::vector<term *> c_side = query(parse("f(x, c)"), QUERY_INSTANCES, depth, table);
+    std::vector<term *> b_side = query(parse("f(b, x)"), QUERY_INSTANCES, depth, table);
+    std::vector<term *> got = run(fpa_shortest_leaf(tree));
+    EXPECT_EQ(got, c_side.size() < b_side.size() ? c_side : b_side);
+
+    // A unify query holds unions: it stays whole.
+    tree = fpa_build_query(parse("f(a, y)"), QUERY_UNIFY, depth, table);
+    EXPECT_EQ(fpa_shortest_leaf(tree), tree);
+    fpa_discard_query(tree);
+}
+
+// The path test of one candidate, plain and compiled, agrees with the whole instance
+// query at each depth, symbols sharing a code and stored terms of another arity included.
+TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
+{
+    random_terms gen(77);
+    gen.names = {find_or_add_symbol("a", 0), find_or_add_symbol("b", 0)};
+    gen.unary = {find_or_add_symbol("g", 1)};
+    gen.binary = {find_or_add_symbol("f", 2)};
+    gen.binary.push_back(symbol_with_code_of(gen.binary[0], "k_fpa_code_f", 2));
+    gen.unary.push_back(symbol_with_code_of(gen.binary[0], "j_fpa_code_f", 1));
+    long in = 0, out = 0;
+    for (int d : {0, 1, 2, 8}) {
+        SCOPED_TRACE(d);
+        depth = d;
+        for (int i = 0; i < 150; i++) {
+            term *t = gen.make(4, 2);
+            made.push_back(t);
+            store(t);
+        }
+        for (int n = 0; n < 150 && !HasFailure(); n++) {
+            term *q = gen.make(3, 2);
+            made.push_back(q);
+            if (q->kind == VARIABLE)
+                continue;
+            std::vector<term *> whole = query(q, QUERY_INSTANCES, depth, table);
+            std::set<term *> listed(whole.begin(), whole.end());
+            fpa_instance_probe probe;
+            fpa_probe_set(&probe, q, depth);
+            for (term *s : stored) {
+                bool got = fpa_instance_paths(q, s, depth);
+                EXPECT_EQ(got, listed.count(s) == 1) << term_text(q) << " / " << term_text(s);
+                EXPECT_EQ(fpa_probe_passes(&probe, s), got)
+                    << term_text(q) << " / " << term_text(s);
+                (got ? in : out)++;
+            }
+        }
+        while (!stored.empty())
+            unstore(stored.back());
+    }
+    EXPECT_GT(in, 1000);
+    EXPECT_GT(out, 1000);
+}
+
 TEST(FpaIndexes, StartUpCreatesSevenEmptyTables)
 {
     fpa_table *before[] = {pos_lit_index,   neg_lit_index,   clash_pos_index, clash_neg_index,

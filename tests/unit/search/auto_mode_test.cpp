@@ -13,8 +13,8 @@
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/weight.h"
 #include "core/term.h"
-#include "simplify/weight.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 

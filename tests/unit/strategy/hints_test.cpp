@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/options.h"
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
-#include "strategy/attributes.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/language/language_test_support.h"
 

@@ -1,6 +1,6 @@
 // Symbol precedence, the lexical and LRPO term orderings and equality orientation.
 // The comparisons recurse once per argument level with small frames.
-#include "unify/order.h"
+#include "clause/order.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -10,12 +10,14 @@
 #include "base/options.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/weight.h"
 #include "core/symbols.h"
 #include "core/term.h"
-#include "search/commands.h"
-#include "simplify/weight.h"
 
 namespace tarlo {
+
+int lex_command_given = 0;
+int special_unary_seen = 0;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Clause attributes.
-#include "strategy/attributes.h"
+#include "clause/attributes.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Symbol precedence, the lexical and LRPO orderings and equality orientation.
-#include "unify/order.h"
+#include "clause/order.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "base/options.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/weight.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "search/commands.h"
-#include "simplify/weight.h"
 #include "support/parse_support.h"
 
 namespace tarlo {

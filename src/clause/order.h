@@ -1,11 +1,18 @@
 // Term orderings: symbol precedence (lex_val) with the automatic symbol order, the
 // lexical term comparison and its variable-ordering variant, weight-then-lex, LRPO,
-// and the orientation of the equality literals of a clause. No globals of its own.
+// and the orientation of the equality literals of a clause. Owns the two marks the lex
+// and special_unary commands leave.
 #pragma once
 
 #include "core/forward.h"
 
 namespace tarlo {
+
+// Globals
+// Set by lex; without it the symbols get the automatic order after input.
+extern int lex_command_given;
+// Set by special_unary; read by the term comparison.
+extern int special_unary_seen;
 
 // Comparison results; s GREATER t means s is the larger term.
 enum order_result : int { LESS = 1, GREATER = 2, SAME = 3, INCOMPARABLE = 4 };

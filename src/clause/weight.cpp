@@ -1,5 +1,5 @@
 // Weighting.
-#include "simplify/weight.h"
+#include "clause/weight.h"
 
 #include "base/options.h"
 #include "clause/clause.h"

@@ -13,6 +13,7 @@
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "core/symbols.h"
+#include "search/report.h"
 
 namespace tarlo {
 namespace {

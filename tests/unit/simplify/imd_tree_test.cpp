@@ -2,7 +2,7 @@
 // rewriting step contract_imd (order, lex-dependent and conditional demodulators,
 // new variables, sharing), the fatal errors, and a random comparison with a plain
 // scan. The consistency walker runs after every change.
-#include "index/imd_tree.h"
+#include "simplify/imd_tree.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include "base/options.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"

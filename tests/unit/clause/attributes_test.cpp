@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
-#include "strategy/attributes.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 

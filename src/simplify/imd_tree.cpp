@@ -1,7 +1,7 @@
 // The demodulator discrimination tree: a trie over left sides read in preorder (its
 // walks and search are the shared ones of index/disc_tree.h), and the rewriting step
 // that finds a matching demodulator and builds its instance.
-#include "index/imd_tree.h"
+#include "simplify/imd_tree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,8 @@
 #include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
+#include "clause/order.h"
+#include "clause/sink.h"
 #include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
@@ -18,12 +20,10 @@
 #include "index/is_tree.h"
 #include "language/term_print.h"
 #include "unify/context.h"
-#include "unify/order.h"
 
 namespace tarlo {
 
 imd_tree *demod_tree = nullptr;
-term *(*imd_condition_normal_form)(term *t) = nullptr;
 
 namespace {
 

@@ -39,10 +39,6 @@ struct imd_pos
 // Globals
 // The demodulator tree (null until start-up or the first new demodulator).
 extern imd_tree *demod_tree;
-// Rewrites an instantiated condition of a conditional demodulator to its normal
-// form, consuming it (demodulate_term; set by the demodulation module). While null,
-// the condition is tested as it is.
-extern term *(*imd_condition_normal_form)(term *t);
 // Back to start-up: no demodulator tree (the pools own the nodes). The condition
 // rewriter belongs to demodulation, which puts it back.
 void reset_imd_tree();

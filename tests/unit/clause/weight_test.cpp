@@ -1,4 +1,4 @@
-#include "simplify/weight.h"
+#include "clause/weight.h"
 
 #include <gtest/gtest.h>
 
