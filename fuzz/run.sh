@@ -49,8 +49,12 @@ for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/logs"
     if [ "$t" = tptp_fuzz ]; then t_seeds=$tptp_seeds dict=tptp.dict; else t_seeds=$seeds dict=tarlo.dict; fi
     [ -n "$(ls -A "$build/corpus/$t")" ] || cp "$t_seeds/"* "$build/corpus/$t/"
+    # The harness forks for every input: with the fuzzer's memory-watching thread off
+    # (-rss_limit_mb=0), no other thread can hold an allocator lock across a fork and
+    # leave the child stuck. A single allocation is still capped.
     "$build/fuzz/$t" "$build/corpus/$t" -dict="$build/inputs/$dict" -max_len=4096 \
-        -max_total_time="$seconds" -timeout=400 -rss_limit_mb=4096 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout=400 -rss_limit_mb=0 -malloc_limit_mb=4096 \
+        -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$t/" >"$build/logs/$t.log" 2>&1 &
     pids+=($!)
 done
