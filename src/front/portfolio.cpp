@@ -22,11 +22,11 @@
 #include "base/stop.h"
 #include "clause/clause.h"
 #include "clause/lists.h"
+#include "clause/weight.h"
 #include "front/cli.h"
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "search/loop.h"
-#include "simplify/weight.h"
 
 namespace tarlo {
 
@@ -667,6 +667,7 @@ void reset_portfolio()
     for (volatile sig_atomic_t &p : child_pids)
         p = 0;
     scout_fd = -1;
+    fitted_weight_margin = -1;
 }
 
 } // namespace tarlo

@@ -152,6 +152,7 @@ szs_status szs_status_of_exit(int code, bool conjecture)
 void reset_szs()
 {
     start_facts = search_start_facts{};
+    input_left_out = false;
 }
 
 } // namespace tarlo
