@@ -3,19 +3,26 @@
 
     bench/measure.py [--strategies a,b,...] [--limit SECONDS] [--jobs N]
                      [--problems DIR] [--out results.tsv] [--binary PATH] [--classes c,...]
+                     [--shuffle]
 
-Strategies come from the table in src/front/strategies.cpp. Each problem is
-converted by tools/tptp2in.py, its clauses placed as the strategy says, the
-strategy's commands and max_seconds put in front, and the classic program run on
-it (by default build/tarlo_definitional: the classic program with definitional
-clausification). Rows already in the output file are not run again, so an
-interrupted measurement goes on where it stopped.
+Strategies come from the table in src/front/strategies.cpp. By default each
+strategy runs as `build/tarlo --strategy=NAME --cpu-limit=S FILE`, the very run a
+portfolio child makes. With --via classic each problem is instead converted by
+tools/tptp2in.py, its clauses placed as the strategy says, the strategy's commands
+and max_seconds put in front, and the classic program run on it (by default
+build/tarlo_definitional: the classic program with definitional clausification; a
+strategy's weight margin is then not applied). The problem class is computed here
+from the converted clauses either way, for --classes. Rows already in the output
+file are not run again, so an interrupted measurement goes on where it stopped.
+--shuffle takes the problems in a fixed random order, so a run cut short is a fair
+sample of the classes.
 
 Output rows: problem, form, status, class, strategy, result, seconds.
 result is proof, sos_empty, limit (a time, memory or given limit), or error.
 """
 import argparse
 import os
+import random
 import re
 import subprocess
 import sys
@@ -152,6 +159,27 @@ def problem_text(units, placement):
 RESULT = {103: "proof", 104: "sos_empty"}
 
 
+def run_cli(binary, name, path, limit, root):
+    t0 = time.time()
+    try:
+        p = subprocess.run([binary, "--strategy=" + name, "--cpu-limit=%d" % limit, "--proof=none",
+                            path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                           timeout=limit + 5, cwd=root)
+        out = p.stdout.decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        out = ""
+    dt = time.time() - t0
+    m = re.search(r"SZS status (\w+)", out)
+    status = m.group(1) if m else ""
+    if status in ("Unsatisfiable", "Theorem"):
+        return "proof", dt
+    if status in ("Satisfiable", "CounterSatisfiable", "GaveUp"):
+        return "sos_empty", dt
+    if status in ("Timeout", "MemoryOut", "ResourceOut", ""):
+        return "limit", dt
+    return "error", dt
+
+
 def run_one(binary, commands, text, limit):
     head = "%s assign(max_seconds, %d).\n" % (commands, limit)
     t0 = time.time()
@@ -176,10 +204,16 @@ def main():
     ap.add_argument("--jobs", type=int, default=6)
     ap.add_argument("--problems", default=os.path.join(REPO, "..", "..", "shared", "problems", "tptp"))
     ap.add_argument("--out", default=os.path.join(HERE, "results", "strategies.tsv"))
-    ap.add_argument("--binary", default=os.path.join(REPO, "build", "tarlo_definitional"))
+    ap.add_argument("--via", choices=["cli", "classic"], default="cli")
+    ap.add_argument("--binary", default="")
     ap.add_argument("--classes", default="")
+    ap.add_argument("--shuffle", action="store_true",
+                    help="problems in a fixed random order, so a cut-short run is a fair sample")
     args = ap.parse_args()
     root = os.path.abspath(args.problems)
+    if not args.binary:
+        args.binary = os.path.join(REPO, "build",
+                                   "tarlo" if args.via == "cli" else "tarlo_definitional")
     table = strategy_table()
     wanted = args.strategies.split(",") if args.strategies else [t[0] for t in table]
     strategies = [t for t in table if t[0] in wanted]
@@ -195,6 +229,8 @@ def main():
         with open(args.out, "w") as f:
             f.write("problem\tform\tstatus\tclass\tstrategy\tresult\tseconds\n")
     rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(root, "MANIFEST.tsv"))][1:]
+    if args.shuffle:
+        random.Random(12).shuffle(rows)
     jobs = []
     for row in rows:
         path, form, status, convert = row[0], row[1], row[2], row[7]
@@ -217,7 +253,10 @@ def main():
 
     def work(job):
         path, form, status, cls, name, commands, text = job
-        result, dt = run_one(args.binary, commands, text, args.limit)
+        if args.via == "cli":
+            result, dt = run_cli(args.binary, name, os.path.join(root, path), args.limit, root)
+        else:
+            result, dt = run_one(args.binary, commands, text, args.limit)
         return "\t".join([path, form, status, cls, name, result, "%.2f" % dt])
 
     with ThreadPoolExecutor(args.jobs) as ex:

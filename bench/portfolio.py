@@ -2,12 +2,17 @@
 """Runs the prover's portfolio on every benchmark problem and counts the answers.
 
     bench/portfolio.py [--cores N] [--cpu-limit S] [--jobs J] [--out FILE]
-                       [--binary PATH] [--problems DIR] [--prover eprover]
+                       [--binary PATH] [--problems DIR] [--prover tarlo,eprover]
+                       [--unproved-in FILE]
 
 Each problem of MANIFEST.tsv (convertible ones) is run as
 `tarlo --cpu-limit=S [--cores=N] FILE`; the SZS status, the winning strategy and the
 wall time are recorded. With --prover eprover the same is done with
-`eprover --auto -s --cpu-limit=S`. Rows already in the output file are kept, so an
+`eprover --auto -s --cpu-limit=S`; with --prover tarlo,eprover both run in the same
+pool, interleaved problem by problem, so the load of the machine hits both alike (one
+output file each). --unproved-in FILE runs only the problems that FILE (an earlier
+output) ran and did not prove. With more than one prover, a table of proofs by form and
+domain side by side ends the report. Rows already in the output file are kept, so an
 interrupted run goes on where it stopped. Prints proofs by domain and by form, and
 every unsound answer: a proof of a Satisfiable or CounterSatisfiable problem, or a
 model claimed for an Unsatisfiable or Theorem one.
@@ -27,9 +32,9 @@ PROOF = {"Theorem", "Unsatisfiable"}
 MODEL = {"Satisfiable", "CounterSatisfiable"}
 
 
-def run_one(args, root, path):
+def run_one(args, prover, root, path):
     full = os.path.join(root, path)
-    if args.prover == "eprover":
+    if prover == "eprover":
         cmd = ["eprover", "--auto", "-s", "--cpu-limit=%d" % args.cpu_limit, full]
     else:
         cmd = [args.binary, "--cpu-limit=%d" % args.cpu_limit, "--proof=none"]
@@ -60,36 +65,78 @@ def main():
     ap.add_argument("--prover", default="tarlo")
     ap.add_argument("--out", default="")
     ap.add_argument("--report-only", action="store_true")
+    ap.add_argument("--unproved-in", default="")
     args = ap.parse_args()
     root = os.path.abspath(args.problems)
-    out_path = args.out or os.path.join(
-        HERE, "results", "%s-cores%d-%ds.tsv" % (args.prover, args.cores, args.cpu_limit))
-    os.makedirs(os.path.dirname(out_path), exist_ok=True)
+    provers = args.prover.split(",")
     rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(root, "MANIFEST.tsv"))][1:]
     rows = [r for r in rows if r[7] == "ok"]
-    done = {}
-    if os.path.exists(out_path):
-        for line in open(out_path):
-            c = line.rstrip("\n").split("\t")
-            if len(c) >= 6 and c[0] != "problem":
-                done[c[0]] = c
-    todo = [r for r in rows if r[0] not in done]
-    if not args.report_only and todo:
-        new = not os.path.exists(out_path)
-        with open(out_path, "a") as out:
+    if args.unproved_in:
+        earlier = load(args.unproved_in)
+        rows = [r for r in rows if r[0] in earlier and earlier[r[0]][3] not in PROOF]
+    done, outs = {}, {}
+    for prover in provers:
+        if args.out and len(provers) == 1:
+            path = args.out
+        else:
+            path = os.path.join(HERE, "results", "%s-cores%d-%ds.tsv" %
+                                (prover, args.cores if prover == "tarlo" else 1, args.cpu_limit))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        done[prover] = load(path) if os.path.exists(path) else {}
+        if not args.report_only:
+            new = not os.path.exists(path)
+            outs[prover] = open(path, "a")
             if new:
-                out.write("problem\tform\tstatus\tanswer\tstrategy\tseconds\n")
+                outs[prover].write("problem\tform\tstatus\tanswer\tstrategy\tseconds\n")
+    todo = [(p, r) for r in rows for p in provers if r[0] not in done[p]]
+    if not args.report_only and todo:
+        def work(job):
+            prover, r = job
+            answer, strategy, dt = run_one(args, prover, root, r[0])
+            return prover, [r[0], r[1], r[2], answer, strategy, "%.2f" % dt]
 
-            def work(r):
-                answer, strategy, dt = run_one(args, root, r[0])
-                return [r[0], r[1], r[2], answer, strategy, "%.2f" % dt]
+        with ThreadPoolExecutor(args.jobs) as ex:
+            for prover, c in ex.map(work, todo):
+                outs[prover].write("\t".join(c) + "\n")
+                outs[prover].flush()
+                done[prover][c[0]] = c
+    for prover in provers:
+        if len(provers) > 1:
+            print("== %s" % prover)
+        report(rows, done[prover])
+    if len(provers) > 1:
+        side_by_side(rows, provers, done)
 
-            with ThreadPoolExecutor(args.jobs) as ex:
-                for c in ex.map(work, todo):
-                    out.write("\t".join(c) + "\n")
-                    out.flush()
-                    done[c[0]] = c
-    report(rows, done)
+
+def side_by_side(rows, provers, done):
+    """Proofs of each prover by form and by domain, as a markdown table."""
+    counts = collections.defaultdict(lambda: collections.Counter())
+    for r in rows:
+        if any(r[0] not in done[p] for p in provers):
+            continue  # not run by all of them yet
+        domain = r[0].split("/")[0]
+        for key in ("all", r[1], domain):
+            counts[key]["problems"] += 1
+            for prover in provers:
+                c = done[prover].get(r[0])
+                if c and c[3] in PROOF and c[2] not in MODEL:
+                    counts[key][prover] += 1
+    print()
+    print("| | problems | " + " | ".join(provers) + " |")
+    print("|---|---|" + "---|" * len(provers))
+    keys = ["all", "cnf", "fof"] + sorted(k for k in counts if k not in ("all", "cnf", "fof"))
+    for k in keys:
+        print("| %s | %d | %s |" % (k, counts[k]["problems"],
+                                   " | ".join(str(counts[k][p]) for p in provers)))
+
+
+def load(path):
+    done = {}
+    for line in open(path):
+        c = line.rstrip("\n").split("\t")
+        if len(c) >= 6 and c[0] != "problem":
+            done[c[0]] = c
+    return done
 
 
 def report(rows, done):

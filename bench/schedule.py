@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Builds the per-class schedules from strategy measurements and says what each adds.
 
-    bench/schedule.py [results.tsv ...] [--markdown] [--min-gain N]
+    bench/schedule.py [results.tsv ...] [--markdown] [--min-gain N] [--max-per-class K]
 
 Reads the rows written by bench/measure.py. For each problem class, strategies are
 ordered greedily: first the one with the most proofs, then each time the one that
 adds the most proofs not yet found, until none adds anything. Prints, per class,
 each strategy's proofs alone, what it adds in that order, and the running total;
 then the schedule lines for src/front/strategies.cpp: a class keeps the strategies
-that add at least N proofs (default 2; one core splits its time among them), and the
-order for spare cores is the same greedy choice over all problems. Proofs of problems whose
+that add at least N proofs (default 2; one core splits its time among them), at most K
+of them (default 4: on one core at 10 s the first gets 4 s and the others 2 s, so no
+share falls under the 2 s the strategies are measured with), and the
+order for spare cores is the same greedy choice over all problems. Within a class only
+the problems measured with every strategy seen in that class count (measurements made in
+parts or cut short cover different problems). Proofs of problems whose
 known status is Satisfiable or CounterSatisfiable are reported as unsound.
 """
 import collections
@@ -36,9 +40,24 @@ def main():
         k = argv.index("--min-gain")
         min_gain = int(argv[k + 1])
         del argv[k:k + 2]
-    args = [a for a in argv if not a.startswith("--")]
+    max_per_class = 4
+    if "--max-per-class" in argv:
+        k = argv.index("--max-per-class")
+        max_per_class = int(argv[k + 1])
+        del argv[k:k + 2]
     markdown = "--markdown" in argv
+    args = [a for a in argv if not a.startswith("--")]
     rows = load(args or ["bench/results/strategies.tsv"])
+    # Measurements cut short or made in parts cover different problems: within a class,
+    # only the problems measured with every strategy of that class count.
+    measured = collections.defaultdict(lambda: collections.defaultdict(set))
+    for problem, form, status, cls, strat, result, secs in rows:
+        measured[cls][problem].add(strat)
+    complete = set()
+    for cls, by_problem in measured.items():
+        every = set().union(*by_problem.values())
+        complete |= {(cls, p) for p, st in by_problem.items() if st == every}
+    rows = [r for r in rows if (r[3], r[0]) in complete]
     proved = collections.defaultdict(lambda: collections.defaultdict(set))
     problems = collections.defaultdict(set)
     unsound = []
@@ -67,7 +86,7 @@ def main():
             order.append((best, len(proved[cls][best]), gain, len(got)))
             del left[best]
         schedules[cls] = [s for i, (s, alone, gain, total) in enumerate(order)
-                          if i == 0 or gain >= min_gain]
+                          if i == 0 or gain >= min_gain][:max_per_class]
         for i, (s, alone, gain, total) in enumerate(order):
             name = cls if i == 0 else ""
             size = str(len(problems[cls])) if i == 0 else ""

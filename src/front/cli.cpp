@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -189,6 +191,93 @@ void read_item_group(const std::vector<int> &items, bool formulas, list *g, cons
         note_input_clause(c, items[k]);
 }
 
+// The non-logical symbols of an item of our language: names that start with a small
+// letter or are quoted, other than the quantifiers (variables start with a capital).
+std::vector<std::string> item_symbols(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char ch = text[i];
+        if (ch == '\'') {
+            std::size_t end = text.find('\'', i + 1);
+            end = end == std::string::npos ? text.size() : end + 1;
+            out.push_back(text.substr(i, end - i));
+            i = end;
+        } else if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$') {
+            std::size_t end = i;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                                         text[end] == '_' || text[end] == '$'))
+                end++;
+            std::string name = text.substr(i, end - i);
+            if (std::islower(static_cast<unsigned char>(ch)) && name != "all" && name != "exists")
+                out.push_back(name);
+            i = end;
+        } else
+            i++;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Which items to read when only those relevant to the goal are wanted (see
+// run_request::relevance): the goals, the items without symbols, and the axioms
+// reached through their triggers from the goal's symbols.
+std::vector<bool> relevant_items(const std::vector<tptp_item> &items, double tolerance)
+{
+    std::size_t n = items.size();
+    std::vector<bool> keep(n, false);
+    std::map<std::string, int> ids;
+    std::vector<std::vector<int>> symbols(n);
+    std::vector<int> occurrences;
+    bool any_goal = false;
+    for (std::size_t i = 0; i < n; i++) {
+        any_goal = any_goal || items[i].goal;
+        for (const std::string &name : item_symbols(items[i].text)) {
+            auto [it, added] = ids.emplace(name, static_cast<int>(ids.size()));
+            if (added)
+                occurrences.push_back(0);
+            occurrences[static_cast<std::size_t>(it->second)]++;
+            symbols[i].push_back(it->second);
+        }
+    }
+    if (!any_goal)
+        return std::vector<bool>(n, true);
+    std::vector<std::vector<int>> triggered(ids.size());
+    for (std::size_t i = 0; i < n; i++) {
+        if (items[i].goal || symbols[i].empty())
+            continue;
+        int rarest = occurrences[static_cast<std::size_t>(symbols[i][0])];
+        for (int s : symbols[i])
+            rarest = std::min(rarest, occurrences[static_cast<std::size_t>(s)]);
+        for (int s : symbols[i])
+            if (occurrences[static_cast<std::size_t>(s)] <= tolerance * rarest)
+                triggered[static_cast<std::size_t>(s)].push_back(static_cast<int>(i));
+    }
+    std::vector<bool> reached(ids.size(), false);
+    std::vector<int> todo;
+    auto take = [&](std::size_t i) {
+        keep[i] = true;
+        for (int s : symbols[i])
+            if (!reached[static_cast<std::size_t>(s)]) {
+                reached[static_cast<std::size_t>(s)] = true;
+                todo.push_back(s);
+            }
+    };
+    for (std::size_t i = 0; i < n; i++)
+        if (items[i].goal || symbols[i].empty())
+            take(i);
+    while (!todo.empty()) {
+        int s = todo.back();
+        todo.pop_back();
+        for (int i : triggered[static_cast<std::size_t>(s)])
+            if (!keep[static_cast<std::size_t>(i)])
+                take(static_cast<std::size_t>(i));
+    }
+    return keep;
+}
+
 // The TPTP problem as lists of our language: with the automatic mode everything in
 // usable (the mode picks the sos itself); otherwise the negated conjectures in sos and
 // the rest in usable, or everything in sos when there is no conjecture.
@@ -199,13 +288,24 @@ void read_tptp_items(const run_request &r)
         read_commands_from_text(r.strategy_commands);
     else
         read_commands_from_text("set(auto).\n");
-    bool all_usable = flag(AUTO) || flag(AUTO1);
+    bool all_usable = flag(AUTO) || flag(AUTO1) || flag(AUTO2);
     bool any_goal = false;
     for (const tptp_item &item : tptp.items)
         any_goal = any_goal || item.goal;
+    std::vector<bool> keep(tptp.items.size(), true);
+    if (r.relevance > 0) {
+        keep = relevant_items(tptp.items, r.relevance);
+        std::printf("\n%% %d of %d input items are relevant to the goal.\n",
+                    static_cast<int>(std::count(keep.begin(), keep.end(), true)),
+                    static_cast<int>(keep.size()));
+    }
     std::vector<int> groups[2][2]; // [formula][in sos]
     for (std::size_t i = 0; i < tptp.items.size(); i++) {
         const tptp_item &item = tptp.items[i];
+        if (!keep[i]) {
+            input_left_out = true;
+            continue;
+        }
         bool in_sos = !all_usable && (r.all_in_sos || item.goal || !any_goal);
         groups[item.formula][in_sos].push_back(static_cast<int>(i));
     }

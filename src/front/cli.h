@@ -34,8 +34,13 @@ struct run_request
     char **argv = nullptr;
     // Everything in sos, the conjectures too (with strategy_commands).
     bool all_in_sos = false;
+    // When positive, only the items relevant to the goal are read: starting from the
+    // goal's symbols, an axiom is taken when one of its triggers is reached, a trigger
+    // being a symbol that occurs in at most this many times as many items as the
+    // axiom's rarest symbol. Without a goal every item is read.
+    double relevance = 0;
     // Called once the input is read, before it is processed (the portfolio's feature
-    // scan); it must end the process.
+    // scan, or a strategy's fitted weight limit).
     void (*after_input)() = nullptr;
     // The portfolio: processes at a time (0: all cores), a strategy of the table to
     // run alone (null: the schedule), or only print the schedule.

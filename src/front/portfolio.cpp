@@ -4,20 +4,25 @@
 #include "front/portfolio.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <iterator>
+#include <poll.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/options.h"
 #include "base/stop.h"
+#include "clause/clause.h"
 #include "clause/lists.h"
+#include "clause/weight.h"
 #include "front/cli.h"
 #include "front/szs.h"
 #include "front/tptp_reader.h"
@@ -451,9 +456,27 @@ bool scan_features(const run_request &r, problem_features *f)
         run_single(q);
     }
     close(p[1]);
+    // A scout that neither answers nor ends within the run's limit is given up, so that
+    // a stuck child cannot hold the run past its limit.
+    double limit = -1;
+    if (r.limits.cpu_seconds > 0)
+        limit = static_cast<double>(r.limits.cpu_seconds);
+    if (r.limits.wall_seconds > 0 &&
+        (limit < 0 || static_cast<double>(r.limits.wall_seconds) < limit))
+        limit = static_cast<double>(r.limits.wall_seconds);
+    double deadline = limit < 0 ? -1 : now_seconds() + limit;
     scout_report rep{};
     std::size_t got = 0;
     while (got < sizeof rep) {
+        if (deadline >= 0) {
+            double left = deadline - now_seconds();
+            pollfd pf = {p[0], POLLIN, 0};
+            int ready = left > 0 ? poll(&pf, 1, static_cast<int>(left * 1000) + 1) : 0;
+            if (ready < 0 && errno == EINTR && !stop_signal)
+                continue;
+            if (ready <= 0)
+                break;
+        }
         ssize_t k = read(p[0], reinterpret_cast<char *>(&rep) + got, sizeof rep - got);
         if (k < 0 && errno == EINTR && !stop_signal)
             continue;
@@ -476,12 +499,35 @@ std::string graph_part_path(const char *path, const strategy *s)
     return std::string(path) + "." + s->name + ".part";
 }
 
+int fitted_weight_margin = -1;
+
+// After the input is read: max_weight becomes the heaviest input clause's weight plus
+// the strategy's margin.
+void fit_weight_limit()
+{
+    int heaviest = 0;
+    for (const list *l : {usable, sos})
+        for (const clause *c = l->first; c; c = c->next_in_list) {
+            int w = selection_weight_of(c, purge_weight_index);
+            if (w > heaviest)
+                heaviest = w;
+        }
+    long limit = static_cast<long>(heaviest) + fitted_weight_margin;
+    set_dependent_parameter(stdout, MAX_WEIGHT,
+                            limit > INT_MAX ? INT_MAX : static_cast<int>(limit));
+}
+
 // One strategy on the request's problem, in this process.
 [[noreturn]] void run_tptp_strategy(const strategy *s, double seconds, void *data)
 {
     run_request q = *static_cast<const run_request *>(data);
     q.strategy_commands = s->commands;
     q.all_in_sos = s->placement == PLACE_ALL;
+    q.relevance = s->relevance;
+    if (s->weight_margin >= 0) {
+        fitted_weight_margin = s->weight_margin;
+        q.after_input = fit_weight_limit;
+    }
     if (seconds < 1e8) {
         long whole = static_cast<long>(seconds);
         if (whole < 1)
@@ -519,7 +565,14 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
             std::printf(" (%.2f s)", time_share(limit, schedule_weight(i), sum, n, cores));
         } else if (i >= cores)
             std::printf(" (when a core is free)");
-        std::printf(": %s\n", schedule[i]->commands);
+        std::printf(": %s", schedule[i]->commands);
+        if (schedule[i]->weight_margin >= 0)
+            std::printf(" [max_weight: the heaviest input clause + %d]",
+                        schedule[i]->weight_margin);
+        if (schedule[i]->relevance > 0)
+            std::printf(" [only the input relevant to the goal, tolerance %g]",
+                        schedule[i]->relevance);
+        std::printf("\n");
     }
 }
 
@@ -614,6 +667,7 @@ void reset_portfolio()
     for (volatile sig_atomic_t &p : child_pids)
         p = 0;
     scout_fd = -1;
+    fitted_weight_margin = -1;
 }
 
 } // namespace tarlo

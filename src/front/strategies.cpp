@@ -1,5 +1,6 @@
 // The strategy table and the schedules. The table is also read by the measuring
-// scripts in bench/, so each entry stays on one line: {"name", PLACE_..., "commands"}.
+// scripts in bench/, so each entry stays on one line: {"name", PLACE_..., "commands"},
+// with the weight margin and the relevance tolerance after the commands when set.
 #include "front/strategies.h"
 
 #include <cstring>
@@ -30,6 +31,22 @@ const strategy strategy_table[] = {
     {"kb_lrpo", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(lrpo). assign(pick_given_ratio, 4)."},
     {"kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40)."},
     {"auto_lrpo", PLACE_AUTO, "set(auto). " MEM "set(lrpo)."},
+    {"auto_fit2", PLACE_AUTO, "set(auto). " MEM, 2},
+    {"auto_fit6", PLACE_AUTO, "set(auto). " MEM, 6},
+    {"auto_fit12", PLACE_AUTO, "set(auto). " MEM "assign(pick_given_ratio, 2).", 12},
+    {"auto2_fit4", PLACE_AUTO, "set(auto2). " MEM, 4},
+    {"sine_auto", PLACE_AUTO, "set(auto). " MEM, -1, 2.0},
+    {"sine_auto2", PLACE_AUTO, "set(auto2). " MEM, -1, 2.0},
+    {"sine_binary", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 3.0},
+    {"sine_kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 3.0},
+    {"auto_w30r2", PLACE_AUTO, "set(auto). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 2)."},
+    {"auto_vars4", PLACE_AUTO, "set(auto). " MEM "assign(max_distinct_vars, 4). assign(max_weight, 36)."},
+    {"auto_age", PLACE_AUTO, "set(auto). " MEM "assign(pick_given_ratio, 1)."},
+    {"hyper_goal", PLACE_GOAL, QUIET MEM "set(hyper_res). set(neg_hyper_res). set(unit_deletion). set(factor). assign(pick_given_ratio, 3)."},
+    {"auto2_w30", PLACE_AUTO, "set(auto2). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 3)."},
+    {"kb_binary_w24", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24)."},
+    {"kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
+    {"para_units_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(para_from). set(para_into). set(para_from_units_only). set(para_into_units_only). set(dynamic_demod_all). set(back_demod). set(lrpo). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
 };
 // clang-format on
 
@@ -90,15 +107,18 @@ struct class_schedule
 const class_schedule schedules[] = {
     {"cnf_eq", "auto"},
     {"cnf_heq", "auto"},
-    {"cnf_horn", "auto auto_ur auto_w40"},
-    {"cnf_nonhorn", "auto2 binary_ancestor"},
-    {"cnf_ueq", "auto"},
-    {"fof_eq", "auto2 kb_binary binary_goal"},
-    {"fof_neq", "auto binary_ancestor"},
+    {"cnf_horn", "auto auto_w40"},
+    {"cnf_nonhorn", "auto2"},
+    {"cnf_ueq", "auto2_w30"},
+    {"fof_eq", "sine_auto2 sine_kb_binary auto"},
+    {"fof_neq", "auto"},
 };
 // The order in which the other strategies fill spare cores.
-const char *const spare_order = "auto2 binary_goal auto auto_w40 kb_binary auto_ur auto_w24 "
-                                "binary_ancestor binary_all ur auto_lrpo kb_all kb_lrpo";
+const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 auto_fit2 auto2_w30 "
+                                "binary_ancestor auto_fit12 auto_age auto_fit6 auto_w30r2 auto_ur "
+                                "auto_vars4 hyper_goal kb_hyper_goal kb_binary kb_binary_w24 "
+                                "para_units_goal sine_auto sine_binary binary_goal auto_w24 ur "
+                                "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

@@ -19,6 +19,12 @@ struct strategy
     const char *name;
     placement_kind placement;
     const char *commands; // option commands of the classic language, applied before input
+    // When not negative, max_weight is set after the input is read to the weight of the
+    // heaviest input clause plus this: a limit fitted to the problem, not one number for all.
+    int weight_margin = -1;
+    // When positive, only the input relevant to the goal is read, with this tolerance
+    // (run_request::relevance); a saturation then shows no model.
+    double relevance = 0;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).

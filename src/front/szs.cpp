@@ -21,6 +21,12 @@ struct search_start_facts
 
 search_start_facts start_facts;
 
+} // namespace
+
+bool input_left_out = false;
+
+namespace {
+
 bool has_positive_clause(const list *l)
 {
     for (const clause *c = first_clause(l); c; c = c->next_in_list)
@@ -106,7 +112,7 @@ void note_search_start()
 bool saturation_is_complete()
 {
     const search_start_facts &f = start_facts;
-    if (!f.noted || f.props.equality || f.positive_usable)
+    if (!f.noted || f.props.equality || f.positive_usable || input_left_out)
         return false;
     if (stats[LIMIT_DELETED_COUNT] != 0 || stats[TOO_MANY_VARS_COUNT] != 0)
         return false;
@@ -146,6 +152,7 @@ szs_status szs_status_of_exit(int code, bool conjecture)
 void reset_szs()
 {
     start_facts = search_start_facts{};
+    input_left_out = false;
 }
 
 } // namespace tarlo

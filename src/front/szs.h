@@ -49,6 +49,8 @@ void note_search_start();
 // factoring; hyperresolution, ordered by predicate or not, with factoring or on Horn
 // clauses), and no clause was deleted by a limit.
 bool saturation_is_complete();
+// Set when some input was left out (relevance filtering): then no saturation shows a model.
+extern bool input_left_out;
 // The status of a run that stopped with the classic exit code; conjecture: the
 // problem had a conjecture (Theorem / CounterSatisfiable rather than Unsatisfiable /
 // Satisfiable).

@@ -274,6 +274,33 @@ portfolio)
     has out "% SZS status Unsatisfiable for ${tag}_uns"
     lacks out "Winning strategy"
     has out "set(binary_res)."
+    # The second automatic mode, like the first, gets every clause in usable and picks
+    # the sos itself: a positive non-ground goal clause does not keep it from moving.
+    problem ${tag}_auto2.p 'cnf(a,axiom,~p(X)|~q(X)). cnf(b,axiom,p(a)). cnf(c,negated_conjecture,q(X)).'
+    run 0 --strategy=auto2 ${tag}_auto2.p
+    has out "therefore we move all positive usable clauses to sos."
+    lacks out "Sos has positive nonground clause"
+    has out "% SZS status Unsatisfiable for ${tag}_auto2"
+    # A fitted weight limit: the heaviest input clause (-p(X) | p(f(X)), weight 5) plus
+    # the strategy's margin of 2; strategies without a margin keep the limit they set.
+    problem ${tag}_fit.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|p(f(X))). cnf(c,negated_conjecture,~p(f(f(a)))).'
+    run 0 --strategy=auto_fit2 ${tag}_fit.p
+    has out "dependent: assign(max_weight, 7)."
+    has out "% SZS status Unsatisfiable for ${tag}_fit"
+    run 0 --strategy=auto ${tag}_fit.p
+    lacks out "max_weight"
+    # Relevance filtering: r(b) shares no symbol with the goal and is left out; the
+    # rest still gives the proof. A saturation without all the input shows no model.
+    problem ${tag}_rel.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|q(X)). cnf(u,axiom,r(b)). cnf(c,negated_conjecture,~q(a)).'
+    run 0 --strategy=sine_auto ${tag}_rel.p
+    has out "% 3 of 4 input items are relevant to the goal."
+    has out "% SZS status Unsatisfiable for ${tag}_rel"
+    problem ${tag}_relsat.p 'cnf(a,axiom,p(a)). cnf(u,axiom,r(b)). cnf(c,negated_conjecture,~q(a)).'
+    run 0 --strategy=auto ${tag}_relsat.p
+    has out "% SZS status Satisfiable for ${tag}_relsat"
+    run 1 --strategy=sine_auto ${tag}_relsat.p
+    has out "% 2 of 3 input items are relevant to the goal."
+    has out "% SZS status GaveUp for ${tag}_relsat"
     # The schedule follows the shape of the clauses.
     run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
     has out "% Problem class cnf_horn: cnf, no equality, Horn"
@@ -282,6 +309,12 @@ portfolio)
     problem ${tag}_ueq.p 'cnf(a,axiom,f(X,e)=X). cnf(c,negated_conjecture,f(a,e)!=a).'
     run 0 --schedule ${tag}_ueq.p
     has out "% Problem class cnf_ueq: cnf, with equality, Horn, unit"
+    # The settings that are not option commands are shown too.
+    problem ${tag}_feq.p 'fof(a,axiom,![X]:(f(X)=X)). fof(c,conjecture,f(a)=a).'
+    run 0 --schedule --cores=64 ${tag}_feq.p
+    has out "% 1. sine_auto2: set(auto2)."
+    has out "[only the input relevant to the goal, tolerance 2]"
+    has out "[max_weight: the heaviest input clause + 2]"
     problem ${tag}_fof.p 'fof(a,axiom,![X]:(p(X)|q(X))). fof(c,conjecture,?[X]:(p(X)|q(X))).'
     run 0 --schedule --cores=1 ${tag}_fof.p
     has out "% Problem class fof_neq: fof, no equality, not Horn"

@@ -106,12 +106,12 @@ TEST(Strategies, ScheduleChosenByShape)
     problem_features ueq = features_of({"st_f(x,st_e) = x."});
     problem_features fof_eq = features_of({"st_a = st_b | st_c = st_b."}, true);
     // One core: only the class's own strategies, which share the time.
-    EXPECT_EQ(schedule_names(horn, 1), "auto auto_ur auto_w40");
-    EXPECT_EQ(schedule_names(ueq, 1), "auto");
-    EXPECT_EQ(schedule_names(fof_eq, 1), "auto2 kb_binary binary_goal");
+    EXPECT_EQ(schedule_names(horn, 1), "auto auto_w40");
+    EXPECT_EQ(schedule_names(ueq, 1), "auto2_w30");
+    EXPECT_EQ(schedule_names(fof_eq, 1), "sine_auto2 sine_kb_binary auto");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
-    EXPECT_EQ(schedule_names(horn, 5), "auto auto_ur auto_w40 auto2 binary_goal");
-    EXPECT_EQ(schedule_names(ueq, 3), "auto auto2 binary_goal");
+    EXPECT_EQ(schedule_names(horn, 5), "auto auto_w40 auto2 sine_auto2 sine_kb_binary");
+    EXPECT_EQ(schedule_names(ueq, 3), "auto2_w30 auto2 sine_auto2");
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);
     EXPECT_EQ(n, strategy_count);
