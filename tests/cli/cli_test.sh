@@ -318,7 +318,9 @@ portfolio)
     problem ${tag}_fof.p 'fof(a,axiom,![X]:(p(X)|q(X))). fof(c,conjecture,?[X]:(p(X)|q(X))).'
     run 0 --schedule --cores=1 ${tag}_fof.p
     has out "% Problem class fof_neq: fof, no equality, not Horn"
-    one=$(grep -c '^% [0-9]*\. ' out)
+    # On one core the other strategies follow, in the time the class's own leave.
+    has out "% 2. auto2 (in time left over): set(auto2)."
+    one=$(grep -v 'in time left over' out | grep -c '^% [0-9]*\. ')
     # Spare cores take further strategies, one each.
     run 0 --schedule --cores=64 ${tag}_fof.p
     many=$(grep -c '^% [0-9]*\. ' out)
