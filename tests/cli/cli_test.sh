@@ -141,6 +141,16 @@ szs)
     [ "$(wc -c <long.p)" -gt 10000 ] || fail "long.p is too short to test the item limit"
     run 0 long.p
     has out "% SZS status Unsatisfiable for long"
+    # So is a clause of more literals than a term of our language has items (600
+    # literals, 1199 items), up to a bound that keeps the parser's recursion safe.
+    wide=$(printf "w%d | " $(seq 1 599))
+    problem wide.p "cnf(a,axiom,${wide}w600). $(printf "cnf(n%d,axiom,~w%d). " $(seq 1 600 | sed 's/.*/& &/'))"
+    run 0 --cores=1 wide.p
+    has out "% SZS status Unsatisfiable for wide"
+    huge=$(printf "w%d | " $(seq 1 20000))
+    problem huge.p "cnf(a,axiom,${huge}w0)."
+    run 5 --cores=1 huge.p
+    has out "% SZS status InputError for huge"
     ;;
 tstp)
     run 0 --proof=tstp "$examples/group.p"
