@@ -244,6 +244,9 @@ clause_ptr *back_subsume(clause *c)
     static fpa_instance_probe probe;
     fpa_probe_set(&probe, l->atom, parm(FPA_LITERALS));
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+        // The atom's path bits reject most candidates before their literal is read.
+        if (!fpa_probe_may_pass(&probe, a))
+            continue;
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;
         if (d == c)
