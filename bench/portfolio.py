@@ -3,7 +3,7 @@
 
     bench/portfolio.py [--cores N] [--cpu-limit S] [--jobs J] [--out FILE]
                        [--binary PATH] [--problems DIR] [--prover tarlo,eprover]
-                       [--unproved-in FILE]
+                       [--unproved-in FILE] [--classes c,...]
 
 Each problem of MANIFEST.tsv (convertible ones) is run as
 `tarlo --cpu-limit=S [--cores=N] FILE`; the SZS status, the winning strategy and the
@@ -15,7 +15,8 @@ output) ran and did not prove. With more than one prover, a table of proofs by f
 domain side by side ends the report. Rows already in the output file are kept, so an
 interrupted run goes on where it stopped. Prints proofs by domain and by form, and
 every unsound answer: a proof of a Satisfiable or CounterSatisfiable problem, or a
-model claimed for an Unsatisfiable or Theorem one.
+model claimed for an Unsatisfiable or Theorem one. --classes runs only the problems of
+those classes (computed from the converted clauses, as bench/measure.py does).
 """
 import argparse
 import collections
@@ -66,11 +67,26 @@ def main():
     ap.add_argument("--out", default="")
     ap.add_argument("--report-only", action="store_true")
     ap.add_argument("--unproved-in", default="")
+    ap.add_argument("--classes", default="")
     args = ap.parse_args()
     root = os.path.abspath(args.problems)
     provers = args.prover.split(",")
     rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(root, "MANIFEST.tsv"))][1:]
     rows = [r for r in rows if r[7] == "ok"]
+    if args.classes:
+        sys.path.insert(0, HERE)
+        import measure  # noqa: E402
+        wanted = set(args.classes.split(","))
+        kept = []
+        for r in rows:
+            units = []
+            try:
+                measure.tptp2in.read_units(os.path.join(root, r[0]), root, units)
+            except SystemExit:
+                continue
+            if measure.problem_class(measure.features(units, r[1])) in wanted:
+                kept.append(r)
+        rows = kept
     if args.unproved_in:
         earlier = load(args.unproved_in)
         rows = [r for r in rows if r[0] in earlier and earlier[r[0]][3] not in PROOF]

@@ -111,13 +111,13 @@ struct class_schedule
 
 // clang-format off
 const class_schedule schedules[] = {
-    {"cnf_eq", "auto"},
+    {"cnf_eq", "auto kb_binary_w24 auto2"},
     {"cnf_heq", "auto"},
     {"cnf_horn", "auto auto_w40"},
     {"cnf_nonhorn", "auto2"},
-    {"cnf_ueq", "auto2_w30"},
-    {"fof_eq", "sine_auto2 sine_kb_binary auto"},
-    {"fof_neq", "auto"},
+    {"cnf_ueq", "auto auto2_w30"},
+    {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary"},
+    {"fof_neq", "sine_auto auto binary_ancestor"},
 };
 // The order in which the other strategies fill spare cores.
 const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 auto_fit2 auto2_w30 "

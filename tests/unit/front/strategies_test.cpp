@@ -107,11 +107,11 @@ TEST(Strategies, ScheduleChosenByShape)
     problem_features fof_eq = features_of({"st_a = st_b | st_c = st_b."}, true);
     // One core: only the class's own strategies, which share the time.
     EXPECT_EQ(schedule_names(horn, 1), "auto auto_w40");
-    EXPECT_EQ(schedule_names(ueq, 1), "auto2_w30");
-    EXPECT_EQ(schedule_names(fof_eq, 1), "sine_auto2 sine_kb_binary auto");
+    EXPECT_EQ(schedule_names(ueq, 1), "auto auto2_w30");
+    EXPECT_EQ(schedule_names(fof_eq, 1), "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
     EXPECT_EQ(schedule_names(horn, 5), "auto auto_w40 auto2 sine_auto2 sine_kb_binary");
-    EXPECT_EQ(schedule_names(ueq, 3), "auto2_w30 auto2 sine_auto2");
+    EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);
     EXPECT_EQ(n, strategy_count);
@@ -120,15 +120,15 @@ TEST(Strategies, ScheduleChosenByShape)
             EXPECT_NE(out[i], out[k]);
     // Fallbacks follow the class's own strategies: every other one, once each.
     n = choose_schedule(ueq, 1, out, 64);
-    ASSERT_EQ(n, 1);
+    ASSERT_EQ(n, 2);
     n = add_fallbacks(out, n, 64);
     EXPECT_EQ(n, strategy_count);
-    EXPECT_STREQ(out[0]->name, "auto2_w30");
-    EXPECT_STREQ(out[1]->name, "auto2");
+    EXPECT_STREQ(out[1]->name, "auto2_w30");
+    EXPECT_STREQ(out[2]->name, "auto2");
     for (int i = 0; i < n; i++)
         for (int k = 0; k < i; k++)
             EXPECT_NE(out[i], out[k]);
-    EXPECT_EQ(add_fallbacks(out, 1, 3), 3);
+    EXPECT_EQ(add_fallbacks(out, 2, 3), 3);
     // Every name in the table is found, an unknown one is not.
     for (int i = 0; i < strategy_count; i++)
         EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);
