@@ -7,7 +7,8 @@ Reads the rows written by bench/measure.py. For each problem class, strategies a
 ordered greedily: first the one with the most proofs, then each time the one that
 adds the most proofs not yet found, until none adds anything. Prints, per class,
 each strategy's proofs alone, what it adds in that order, and the running total;
-then the schedule lines for src/front/strategies.cpp: a class keeps the strategies
+then the schedule lines for src/front/strategies.cpp (the rest of a class's order
+becomes its first fallbacks): a class keeps the strategies
 that add at least N proofs (default 2; one core splits its time among them), at most K
 of them (default 4: on one core at 10 s the first gets 4 s and the others 2 s, so no
 share falls under the 2 s the strategies are measured with), and the
@@ -68,7 +69,7 @@ def main():
                 unsound.append((problem, strat, status))
             else:
                 proved[cls][strat].add(problem)
-    schedules = {}
+    schedules, fallbacks = {}, {}
     out = []
     if markdown:
         out.append("| class | problems | strategy | alone | adds | total |")
@@ -87,6 +88,8 @@ def main():
             del left[best]
         schedules[cls] = [s for i, (s, alone, gain, total) in enumerate(order)
                           if i == 0 or gain >= min_gain][:max_per_class]
+        # The rest of the order: the class's first fallbacks.
+        fallbacks[cls] = [s for s, alone, gain, total in order if s not in schedules[cls]]
         for i, (s, alone, gain, total) in enumerate(order):
             name = cls if i == 0 else ""
             size = str(len(problems[cls])) if i == 0 else ""
@@ -98,7 +101,7 @@ def main():
     print("\n".join(out))
     print()
     for cls in sorted(schedules):
-        print('    {"%s", "%s"},' % (cls, " ".join(schedules[cls])))
+        print('    {"%s", "%s", "%s"},' % (cls, " ".join(schedules[cls]), " ".join(fallbacks[cls])))
     # Spare cores: greedily over all problems.
     every = collections.defaultdict(set)
     for cls in proved:

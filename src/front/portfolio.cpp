@@ -637,7 +637,7 @@ void run_portfolio_request(const run_request &given)
         if (!scanned)
             schedule[n++] = find_strategy("auto");
         scheduled = n;
-        n = add_fallbacks(schedule, n, 64);
+        n = add_fallbacks(f, schedule, n, 64);
     }
     if (r.print_schedule) {
         print_schedule(f, scanned, schedule, scheduled < 0 ? n : scheduled, n, cores, limit);

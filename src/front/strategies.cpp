@@ -106,18 +106,19 @@ namespace {
 struct class_schedule
 {
     const char *problem_class;
-    const char *names; // separated by spaces
+    const char *names;     // separated by spaces
+    const char *fallbacks; // the class's first fallbacks, before the order for spare cores
 };
 
 // clang-format off
 const class_schedule schedules[] = {
-    {"cnf_eq", "auto kb_binary_w24 auto2"},
-    {"cnf_heq", "auto"},
-    {"cnf_horn", "auto auto_w40"},
-    {"cnf_nonhorn", "auto2"},
-    {"cnf_ueq", "auto auto2_w30"},
-    {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary"},
-    {"fof_neq", "sine_auto auto binary_ancestor"},
+    {"cnf_eq", "auto kb_binary_w24 auto2", ""},
+    {"cnf_heq", "auto", ""},
+    {"cnf_horn", "auto auto_w40", ""},
+    {"cnf_nonhorn", "auto2", ""},
+    {"cnf_ueq", "auto auto2_w30", ""},
+    {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary", "kb_binary_w24 sine_kb_hyper_goal sine1_auto2 auto"},
+    {"fof_neq", "sine_auto auto binary_ancestor", ""},
 };
 // The order in which the other strategies fill spare cores.
 const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 auto_fit2 auto2_w30 "
@@ -171,8 +172,12 @@ int choose_schedule(const problem_features &f, int cores, const strategy **out, 
     return n;
 }
 
-int add_fallbacks(const strategy **out, int n, int max)
+int add_fallbacks(const problem_features &f, const strategy **out, int n, int max)
 {
+    const char *cls = problem_class(f);
+    for (const class_schedule &c : schedules)
+        if (std::strcmp(c.problem_class, cls) == 0 && c.fallbacks)
+            n = add_named(c.fallbacks, out, n, max);
     return add_named(spare_order, out, n, max);
 }
 

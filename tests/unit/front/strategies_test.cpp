@@ -121,14 +121,21 @@ TEST(Strategies, ScheduleChosenByShape)
     // Fallbacks follow the class's own strategies: every other one, once each.
     n = choose_schedule(ueq, 1, out, 64);
     ASSERT_EQ(n, 2);
-    n = add_fallbacks(out, n, 64);
+    n = add_fallbacks(ueq, out, n, 64);
     EXPECT_EQ(n, strategy_count);
     EXPECT_STREQ(out[1]->name, "auto2_w30");
     EXPECT_STREQ(out[2]->name, "auto2");
     for (int i = 0; i < n; i++)
         for (int k = 0; k < i; k++)
             EXPECT_NE(out[i], out[k]);
-    EXPECT_EQ(add_fallbacks(out, 2, 3), 3);
+    EXPECT_EQ(add_fallbacks(ueq, out, 2, 3), 3);
+    // A class's own fallbacks come before the order for spare cores.
+    n = choose_schedule(fof_eq, 1, out, 64);
+    ASSERT_EQ(n, 4);
+    n = add_fallbacks(fof_eq, out, n, 64);
+    EXPECT_EQ(n, strategy_count);
+    EXPECT_STREQ(out[4]->name, "kb_binary_w24");
+    EXPECT_STREQ(out[8]->name, "auto2");
     // Every name in the table is found, an unknown one is not.
     for (int i = 0; i < strategy_count; i++)
         EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);
