@@ -118,6 +118,17 @@ TEST(Strategies, ScheduleChosenByShape)
     for (int i = 0; i < n; i++)
         for (int k = 0; k < i; k++)
             EXPECT_NE(out[i], out[k]);
+    // Fallbacks follow the class's own strategies: every other one, once each.
+    n = choose_schedule(ueq, 1, out, 64);
+    ASSERT_EQ(n, 1);
+    n = add_fallbacks(out, n, 64);
+    EXPECT_EQ(n, strategy_count);
+    EXPECT_STREQ(out[0]->name, "auto2_w30");
+    EXPECT_STREQ(out[1]->name, "auto2");
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < i; k++)
+            EXPECT_NE(out[i], out[k]);
+    EXPECT_EQ(add_fallbacks(out, 1, 3), 3);
     // Every name in the table is found, an unknown one is not.
     for (int i = 0; i < strategy_count; i++)
         EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);
