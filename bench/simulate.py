@@ -2,7 +2,7 @@
 """Replays one-core schedules over strategy measurements, to compare time slicings.
 
     bench/simulate.py results.tsv ... [--limit S] [--classes c,...] [--max K]
-                      [--schedule CLASS=a,b,...]
+                      [--schedule CLASS=a,b,...] [--first-weight W]
 
 Reads the rows of bench/measure.py. For each class it builds schedules greedily as
 bench/schedule.py does, keeps the first k strategies (k = 1 .. K) and follows the
@@ -21,7 +21,7 @@ import argparse
 import collections
 
 SOUND = {"Unsatisfiable", "Theorem"}
-FIRST_WEIGHT = 2.0
+WEIGHT = {"first": 2.0}
 FALLBACK_SLOTS = 3
 
 
@@ -54,7 +54,7 @@ def replay(schedule, scheduled, runs, limit):
         if left <= 0.01:
             return False
         if pos < scheduled:
-            weights = [FIRST_WEIGHT if i == 0 else 1.0 for i in range(pos, scheduled)]
+            weights = [WEIGHT["first"] if i == 0 else 1.0 for i in range(pos, scheduled)]
             share = left * weights[0] / sum(weights)
         else:
             waiting = min(len(schedule) - pos, FALLBACK_SLOTS)
@@ -74,7 +74,9 @@ def main():
     ap.add_argument("--classes", default="")
     ap.add_argument("--max", type=int, default=8)
     ap.add_argument("--schedule", action="append", default=[])
+    ap.add_argument("--first-weight", type=float, default=WEIGHT["first"])
     args = ap.parse_args()
+    WEIGHT["first"] = args.first_weight
     rows = load(args.files)
     by = collections.defaultdict(lambda: collections.defaultdict(dict))
     status = {}

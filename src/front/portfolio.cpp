@@ -351,6 +351,8 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
                 running--;
                 if (runs[i].code == ps.proof_exit_code)
                     winner = i;
+                else if (runs[i].code == ps.timeout_exit_code)
+                    limited = true; // its own time limit stopped it
                 break;
             }
         }
@@ -649,6 +651,7 @@ void run_portfolio_request(const run_request &given)
     ps.cores = cores;
     ps.seconds = limit;
     ps.proof_exit_code = SZS_SOLUTION_EXIT;
+    ps.timeout_exit_code = SZS_TIMEOUT_EXIT;
     ps.scheduled = scheduled;
     portfolio_outcome o = run_portfolio(schedule, n, ps, run_tptp_strategy, &r, stdout, stderr);
     if (!r.strategy_name)

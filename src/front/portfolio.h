@@ -13,9 +13,10 @@ struct run_request;
 
 struct portfolio_settings
 {
-    int cores = 1;             // processes at a time
-    double seconds = 10;       // wall time of the whole run
-    int proof_exit_code = 103; // how a child says it found an answer
+    int cores = 1;              // processes at a time
+    double seconds = 10;        // wall time of the whole run
+    int proof_exit_code = 103;  // how a child says it found an answer
+    int timeout_exit_code = -1; // how a child says it ran out of its time (-1: no such code)
     // Positions from this one on are fallbacks: they start only once every earlier one
     // has started, take no part in the shares of those, and share among themselves the
     // time the others leave, FALLBACK_SLOTS at a time (-1: no fallbacks).
@@ -34,7 +35,8 @@ struct portfolio_outcome
     const strategy *winner = nullptr; // null when no strategy found an answer
     const strategy *shown = nullptr;  // whose output was copied, or null
     int exit_code = 0;                // the exit code of the one shown
-    bool timed_out = false;           // no answer, and some strategy ran out of time
+    bool timed_out = false;           // no answer, and some strategy ran out of time (stopped
+                                      // at its share, or ended with ps.timeout_exit_code)
     int stop_signal = 0;              // the stop signal that ended the run, or 0
     int started = 0;                  // number of children started
 };

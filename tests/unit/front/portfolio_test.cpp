@@ -27,6 +27,7 @@ const strategy PROVE{"prove", PLACE_GOAL, "proof"};
 const strategy PROVE_LATE{"prove_late", PLACE_GOAL, "proof after 300 ms"};
 const strategy FAIL{"fail", PLACE_GOAL, "no proof"};
 const strategy HANG{"hang", PLACE_GOAL, "sleeps, with a grandchild"};
+const strategy OUT_OF_TIME{"out_of_time", PLACE_GOAL, "ends as out of time"};
 
 // Pids of every process the fake children start, one per line.
 std::string pid_file;
@@ -57,6 +58,8 @@ void nap_ms(long ms)
     }
     if (s == &FAIL)
         _exit(104);
+    if (s == &OUT_OF_TIME)
+        _exit(105);
     pid_t g = fork(); // a grandchild that would outlive a careless parent
     if (g == 0) {
         note_pid(getpid(), 'g');
@@ -115,6 +118,7 @@ class Portfolio : public ::testing::Test
                           int scheduled = -1)
     {
         portfolio_settings ps;
+        ps.timeout_exit_code = 105;
         ps.cores = cores;
         ps.seconds = seconds;
         ps.scheduled = scheduled;
@@ -186,6 +190,13 @@ TEST_F(Portfolio, FallbacksUseTheTimeLeftOver)
     r = run({&HANG, &PROVE_LATE}, 2, 20, &out, nullptr, 1);
     EXPECT_EQ(r.winner, &PROVE_LATE);
     EXPECT_EQ(r.started, 2);
+    // One that ends through its own time limit ran out of time as much as one stopped
+    // at its share: the run timed out, whatever the first strategy answered.
+    r = run({&FAIL, &OUT_OF_TIME, &FAIL}, 1, 20, &out, nullptr, 1);
+    EXPECT_EQ(r.winner, nullptr);
+    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.shown, nullptr);
+    EXPECT_EQ(out, "");
     // Fallbacks that all end by themselves: the first strategy's answer is shown.
     r = run({&FAIL, &FAIL, &FAIL}, 1, 20, &out, nullptr, 1);
     EXPECT_EQ(r.winner, nullptr);
