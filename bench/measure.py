@@ -41,7 +41,9 @@ def strategy_table():
     macros = dict(re.findall(r'#define (\w+)\s*\\?\s*"([^"]*)"', text))
     table = []
     for m in re.finditer(r'\{"(\w+)", PLACE_(\w+), ([^}]*)\},', text):
-        parts = re.findall(r'"([^"]*)"|(\w+)', m.group(3))
+        # The commands are the first field; the weight margin, tolerance and selection follow.
+        first = re.split(r',(?=(?:[^"]*"[^"]*")*[^"]*$)', m.group(3))[0]
+        parts = re.findall(r'"([^"]*)"|(\w+)', first)
         commands = "".join(s if s else macros.get(w, "") for s, w in parts)
         table.append((m.group(1), m.group(2).lower(), commands))
     return table

@@ -15,6 +15,9 @@ namespace tarlo {
 #define QUIET                                                                                      \
     "clear(print_kept). clear(print_new_demod). clear(print_back_demod). clear(print_back_sub). "
 #define MEM "assign(max_mem, 250000). "
+// Binary resolution on selected literals: everything goes to sos; back subsumption is
+// off, as it finds next to nothing there and costs most of the time.
+#define SELECT "set(binary_res). set(factor). set(unit_deletion). clear(back_sub). "
 
 // clang-format off
 const strategy strategy_table[] = {
@@ -47,6 +50,13 @@ const strategy strategy_table[] = {
     {"kb_binary_w24", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24)."},
     {"kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
     {"para_units_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(para_from). set(para_into). set(para_from_units_only). set(para_into_units_only). set(dynamic_demod_all). set(back_demod). set(lrpo). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
+    {"sel_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest"},
+    {"sel_r20", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, 20).", -1, 0, "heaviest"},
+    {"sel_fit8", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, 4).", 8, 0, "heaviest"},
+    {"sel_bs", PLACE_ALL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4).", -1, 0, "heaviest"},
+    {"sel_max_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max"},
+    {"sel_light_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "lightest"},
+    {"sel_deep_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "deepest"},
 };
 // clang-format on
 
