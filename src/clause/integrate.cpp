@@ -33,11 +33,6 @@ bool is_eq_type(const literal *l)
     return lit_type(l) == POS_EQUALITY || lit_type(l) == NEG_EQUALITY;
 }
 
-rel *first_container(const term *t)
-{
-    return static_cast<rel *>(t->contained_in);
-}
-
 void free_history(clause *c)
 {
     int_ptr *p = c->history;
@@ -115,14 +110,6 @@ void release_arguments(term *t)
     t->first_arg = nullptr;
 }
 
-bool any_clashable(const term *t)
-{
-    for (const rel *p = first_container(t); p; p = p->next_container)
-        if (p->clashable)
-            return true;
-    return false;
-}
-
 // Index (insert != 0) or unindex one side of a positive equality as a from-term.
 void from_term(term *t, int insert)
 {
@@ -154,7 +141,7 @@ void mark_unindexed(rel *r, std::vector<rel *> *marked)
         return;
     bool already = any_clashable(t);
     if (!r->clashable) {
-        r->clashable = 1;
+        set_clashable(r);
         marked->push_back(r);
     }
     if (already || !descend_into(t))
@@ -306,6 +293,7 @@ void cl_del_int(clause *c)
                 term *side = r->arg;
                 if (flag(BACK_DEMOD))
                     bd_kludge_delete(side);
+                clear_clashable(r);
                 release_arguments(side);
                 free_term(side);
                 free_rel(r);
@@ -381,7 +369,7 @@ void mark_into_position(rel *r)
     if (t->kind == VARIABLE && !flag(PARA_INTO_VARS))
         return;
     bool already = any_clashable(t);
-    r->clashable = 1;
+    set_clashable(r);
     if (already)
         return;
     if (flag(PARA_FROM))
@@ -400,7 +388,7 @@ void unmark_into_position(rel *r)
     term *t = r->arg;
     if (t->kind == VARIABLE && !flag(PARA_INTO_VARS))
         return;
-    r->clashable = 0;
+    clear_clashable(r);
     if (any_clashable(t))
         return;
     if (flag(PARA_FROM))

@@ -20,6 +20,72 @@ void (*back_demod_index_update)(term *t, bool add) = nullptr;
 
 namespace {
 
+// The end mark alone, until the first node is needed.
+clash_node clash_end_only[1] = {{nullptr, 0, 0}};
+// The clash-list nodes (outside the pools); slot 0 is the end mark. Freed slots are
+// chained through next from clash_free.
+std::vector<clash_node> clash_store;
+std::uint32_t clash_free = 0;
+
+std::uint32_t take_clash_slot(rel *r)
+{
+    std::uint32_t s = clash_free;
+    if (s) {
+        clash_free = clash_nodes[s].next;
+    } else {
+        if (clash_store.empty()) {
+            clash_store.reserve(4096);
+            clash_store.push_back({nullptr, 0, 0});
+        }
+        s = static_cast<std::uint32_t>(clash_store.size());
+        clash_store.push_back({nullptr, 0, 0});
+        clash_nodes = clash_store.data();
+    }
+    clash_nodes[s] = {r, 0, 0};
+    r->clash_slot = s;
+    return s;
+}
+
+// Enters slot s in the clash list of t after slot pred (0: at the front).
+void insert_clash_node(term *t, std::uint32_t pred, std::uint32_t s)
+{
+    clash_node &n = clash_nodes[s];
+    std::uint32_t head = t->clash_head;
+    if (!head) {
+        n.prev = s;
+        t->clash_head = s;
+    } else if (!pred) {
+        n.next = head;
+        n.prev = clash_nodes[head].prev;
+        clash_nodes[head].prev = s;
+        t->clash_head = s;
+    } else {
+        n.next = clash_nodes[pred].next;
+        n.prev = pred;
+        clash_nodes[pred].next = s;
+        clash_nodes[n.next ? n.next : head].prev = s;
+    }
+}
+
+// Takes r's node out of the clash list of t and frees it.
+void remove_clash_node(term *t, rel *r)
+{
+    std::uint32_t s = r->clash_slot;
+    clash_node &n = clash_nodes[s];
+    std::uint32_t head = t->clash_head;
+    if (s == head) {
+        t->clash_head = n.next;
+        if (n.next)
+            clash_nodes[n.next].prev = n.prev;
+    } else {
+        clash_nodes[n.prev].next = n.next;
+        clash_nodes[n.next ? n.next : head].prev = n.prev;
+    }
+    n = {nullptr, clash_free, 0};
+    clash_free = s;
+    r->clash_slot = 0;
+}
+
 // The term table: each bucket a list of stored terms, oldest first, and its last entry.
 term_ptr *term_tab[TERM_TAB_SIZE];
 term_ptr *term_tab_last[TERM_TAB_SIZE];
@@ -137,10 +203,14 @@ void print_error_line(std::FILE *fp, const char *what, const term *t)
 
 } // namespace
 
+clash_node *clash_nodes = clash_end_only;
+
 void link_container(term *t, rel *r)
 {
     r->next_container = first_container(t);
     t->contained_in = r;
+    if (r->clashable && !r->clash_slot)
+        insert_clash_node(t, 0, take_clash_slot(r));
 }
 
 int unlink_container(term *t, rel *r)
@@ -148,6 +218,8 @@ int unlink_container(term *t, rel *r)
     rel *prev = nullptr;
     for (rel *p = first_container(t); p; prev = p, p = p->next_container) {
         if (p == r) {
+            if (r->clash_slot)
+                remove_clash_node(t, r);
             if (prev)
                 prev->next_container = p->next_container;
             else
@@ -157,6 +229,37 @@ int unlink_container(term *t, rel *r)
         }
     }
     return 0;
+}
+
+void set_clashable(rel *r)
+{
+    if (r->clashable)
+        return;
+    r->clashable = 1;
+    term *t = r->arg;
+    // A term that lists no container (an unshared copy's) gets no list. Otherwise r is
+    // in t's containment list, and goes before the first clashable link behind it.
+    if (!t->contained_in)
+        return;
+#ifndef NDEBUG
+    TARLO_CHECK(has_container(t, r), "set_clashable, link not listed by its argument.");
+#endif
+    const rel *q = r->next_container;
+    while (q && !q->clash_slot)
+        q = q->next_container;
+    std::uint32_t s = take_clash_slot(r);
+    if (q)
+        insert_clash_node(t, q->clash_slot == t->clash_head ? 0 : clash_nodes[q->clash_slot].prev,
+                          s);
+    else
+        insert_clash_node(t, t->clash_head ? clash_nodes[t->clash_head].prev : 0, s);
+}
+
+void clear_clashable(rel *r)
+{
+    r->clashable = 0;
+    if (r->clash_slot)
+        remove_clash_node(r->arg, r);
 }
 
 int has_container(const term *t, const rel *r)
@@ -424,6 +527,30 @@ share_check_result check_shared_store(std::FILE *fp)
         }
     }
 
+    // Each clash list holds the clashable links of its term's containment list, in
+    // that order, with the last node as the first one's prev.
+    for (const auto &entry : stored) {
+        const term *t = entry.first;
+        std::uint32_t s = t->clash_head;
+        std::uint32_t last = 0;
+        bool ok = true;
+        std::size_t steps = 0; // a chain that comes back on itself stops the walk
+        for (const rel *c = first_container(t); c && ok; c = c->next_container) {
+            if (++steps > holder.size())
+                break;
+            if (!c->clashable && !c->clash_slot)
+                continue;
+            ok = c->clashable && s && c->clash_slot == s && clash_nodes[s].r == c &&
+                 (last == 0 || clash_nodes[s].prev == last);
+            last = s;
+            s = clash_nodes[s].next;
+        }
+        if (!ok || s != 0 || (t->clash_head && clash_nodes[t->clash_head].prev != last)) {
+            print_error_line(fp, "clash list out of step with the containment list", t);
+            res.errors++;
+        }
+    }
+
     std::unordered_set<const term *> sides;
     for (const term_ptr *p = bd_kludge; p; p = p->next) {
         if (!sides.insert(p->t).second) {
@@ -440,6 +567,9 @@ share_check_result check_shared_store(std::FILE *fp)
 
 void reset_share()
 {
+    clash_store = std::vector<clash_node>();
+    clash_nodes = clash_end_only;
+    clash_free = 0;
     std::fill(std::begin(term_tab), std::end(term_tab), nullptr);
     std::fill(std::begin(term_tab_last), std::end(term_tab_last), nullptr);
     finder = std::vector<term *>();

@@ -4,9 +4,11 @@
 // back-demodulation index is told of every change.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/forward.h"
+#include "core/term.h"
 
 namespace tarlo {
 
@@ -21,10 +23,22 @@ struct share_check_result
     long errors;      // broken invariants (each one printed)
 };
 
+// Clashable containers. Each term lists its clashable links (the into-positions of
+// paramodulation) in a list of their own, in the order of its containment list, so
+// that the walks up from a term skip the links that are not clashable.
+struct clash_node
+{
+    rel *r;
+    std::uint32_t next; // 0 at the end
+    std::uint32_t prev; // of the first node: the last one
+};
+
 // Globals
 // Adds (true) or removes (false) t in the back-demodulation index; the index installs
 // it when the program is loaded.
 extern void (*back_demod_index_update)(term *t, bool add);
+// The nodes of every clash list; slot 0 is the end mark (its rel is null).
+extern clash_node *clash_nodes;
 
 // Bucket of a term whose arguments (if any) are already stored.
 int term_hash(const term *t);
@@ -41,6 +55,26 @@ int unlink_container(term *t, rel *r);
 // 1 if r is in the containment list of t.
 int has_container(const term *t, const rel *r);
 
+// Marks r clashable and lists it with its argument, before the clashable links that
+// follow it in the containment list.
+void set_clashable(rel *r);
+// Unmarks r and takes it out of its argument's list (nothing when not marked).
+void clear_clashable(rel *r);
+
+inline bool any_clashable(const term *t)
+{
+    return t->clash_head != 0;
+}
+// The clashable containers of t in containment-list order, null after the last.
+inline rel *first_clashable(const term *t)
+{
+    return clash_nodes[t->clash_head].r;
+}
+inline rel *next_clashable(const rel *r)
+{
+    return clash_nodes[clash_nodes[r->clash_slot].next].r;
+}
+
 // Registers an equality side of a kept clause for back demodulation.
 void bd_kludge_insert(term *t);
 // Unregisters it again.
@@ -51,8 +85,8 @@ term_ptr *term_tab_bucket(int b);
 // Head of the equality-side list, most recent first (read only).
 term_ptr *bd_kludge_list();
 
-// Checks every invariant of the store and the equality-side list; each broken one
-// is described on fp.
+// Checks every invariant of the store (the clash lists among them) and the equality-side list; each
+// broken one is described on fp.
 share_check_result check_shared_store(std::FILE *fp);
 
 // Back to start-up: an empty term table (the pools own the stored terms).

@@ -2,6 +2,7 @@
 // utilities nearly every layer calls. Owns the term, rel, term_ptr and int_ptr pools.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "core/forward.h"
@@ -31,8 +32,14 @@ struct term
     // The atom of the first real literal of a clause in the literal indexes: the
     // clause's number of real literals (255 for 255 or more); 0 on any other term.
     unsigned char lead_count;
-    // Atoms under subsumption: one bit per symbol (symbol_mask), 0 when not known.
-    unsigned sub_mask;
+    union {
+        // Atoms under subsumption: one bit per symbol (symbol_mask), 0 when not known.
+        unsigned sub_mask;
+        // Any other term: the first of its clashable containers (a slot of the share
+        // module's clash list), 0 when none is clashable. Atoms are never contained
+        // through a rel, so the two uses never meet.
+        std::uint32_t clash_head;
+    };
 };
 
 struct rel
@@ -42,7 +49,10 @@ struct rel
     rel *next_arg;
     rel *next_container;
     unsigned char path_mark;
+    // Set and cleared only through set_clashable/clear_clashable (core/share).
     unsigned char clashable;
+    // This link's slot in its argument's clash list, 0 when not listed.
+    std::uint32_t clash_slot;
 };
 
 struct term_ptr

@@ -960,11 +960,88 @@ void probe_paths(std::vector<int> &work, std::vector<int> &prefix, const term *q
     }
 }
 
+// A path below the root, extended by argument i with symbol code: a hash of the
+// pairs from the root down.
+std::uint64_t extend_path_hash(std::uint64_t h, int i, int code)
+{
+    h = (h ^ (static_cast<std::uint64_t>(i) << 8 | static_cast<std::uint64_t>(code))) *
+        0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+std::uint64_t path_signature_bit(std::uint64_t h)
+{
+    return std::uint64_t{1} << ((h * 0xBF58476D1CE4E5B9ull) >> 58);
+}
+
+// The bits of every path below t that the query's walk reads: non-variable nodes
+// down to depth levels below the root.
+std::uint64_t query_signature(const term *t, std::uint64_t h, int depth)
+{
+    if (t->kind != COMPLEX || depth <= 0)
+        return 0;
+    std::uint64_t bits = 0;
+    int i = 1;
+    for (const rel *r = t->first_arg; r; r = r->next_arg, i++) {
+        if (r->arg->kind == VARIABLE)
+            continue;
+        std::uint64_t g = extend_path_hash(h, i, symbol_code(r->arg));
+        bits |= path_signature_bit(g) | query_signature(r->arg, g, depth - 1);
+    }
+    return bits;
+}
+
+// The bits of every node path below t, down to depth levels below the root, variables
+// included (a variable's code may equal a symbol's).
+std::uint64_t stored_signature(const term *t, std::uint64_t h, int depth)
+{
+    if (t->kind != COMPLEX || depth <= 0)
+        return 0;
+    std::uint64_t bits = 0;
+    int i = 1;
+    for (const rel *r = t->first_arg; r; r = r->next_arg, i++) {
+        std::uint64_t g = extend_path_hash(h, i, symbol_code(r->arg));
+        bits |= path_signature_bit(g) | stored_signature(r->arg, g, depth - 1);
+    }
+    return bits;
+}
+
+// Signatures of indexed terms by path_index_id, for one depth; the term is kept with
+// its signature, so an id that now names another term is recomputed.
+struct signature_entry
+{
+    const term *t;
+    std::uint64_t bits;
+};
+std::vector<signature_entry> signature_cache;
+int signature_depth = -1;
+
+std::uint64_t signature_of(const term *t, int depth)
+{
+    if (depth != signature_depth) {
+        signature_cache.clear();
+        signature_depth = depth;
+    }
+    auto id = static_cast<std::size_t>(t->path_index_id);
+    if (t->path_index_id <= 0)
+        return stored_signature(t, 0, depth);
+    if (id >= signature_cache.size())
+        signature_cache.resize(std::max(id + 1, 2 * signature_cache.size()), {nullptr, 0});
+    signature_entry &e = signature_cache[id];
+    if (e.t != t) {
+        e.t = t;
+        e.bits = stored_signature(t, 0, depth);
+    }
+    return e.bits;
+}
+
 } // namespace
 
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
 {
     probe->root_code = symbol_code(query);
+    probe->depth = clamp_depth(depth);
+    probe->signature = query_signature(query, 0, probe->depth);
     probe->work.clear();
     probe->prefix.clear();
     probe_paths(probe->work, probe->prefix, query, clamp_depth(depth));
@@ -1000,6 +1077,13 @@ bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored)
         }
     }
     return true;
+}
+
+bool fpa_probe_may_pass(const fpa_instance_probe *probe, const term *stored)
+{
+    if (symbol_code(stored) != probe->root_code)
+        return false;
+    return (probe->signature & ~signature_of(stored, probe->depth)) == 0;
 }
 
 fpa_tree *fpa_shortest_leaf(fpa_tree *tree)
@@ -1133,6 +1217,8 @@ void reset_fpa()
     lane_used = 0;
     head_finders.clear();
     last_finder = nullptr;
+    signature_cache = std::vector<signature_entry>();
+    signature_depth = -1;
 }
 
 } // namespace tarlo

@@ -3,6 +3,7 @@
 // the seven path indexes of the run and the two path_index_id counters.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -106,6 +107,9 @@ bool fpa_instance_paths(const term *query, const term *stored, int depth);
 struct fpa_instance_probe
 {
     int root_code = 0;
+    int depth = 0;
+    // One bit per node path of the query below its root (path_signature_bit).
+    std::uint64_t signature = 0;
     // Per path: its length n, then n pairs (argument number, symbol code).
     std::vector<int> steps;
     std::vector<int> work, prefix; // room for building
@@ -114,6 +118,10 @@ struct fpa_instance_probe
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth);
 // fpa_instance_paths(query, stored, depth) for the compiled query.
 bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored);
+// False only where fpa_probe_passes is false, and at constant cost: the root code and
+// the query's path bits against those of every node path of stored, which an indexed
+// term keeps (outside the pools) after its first test.
+bool fpa_probe_may_pass(const fpa_instance_probe *probe, const term *stored);
 // Releases a tree that is not run to its end (null: nothing to do).
 void fpa_discard_query(fpa_tree *tree);
 

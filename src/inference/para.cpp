@@ -10,6 +10,7 @@
 #include "base/stats.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "core/share.h"
 #include "core/term.h"
 #include "index/fpa.h"
 #include "inference/resolve.h"
@@ -192,9 +193,7 @@ void climb(term *s, para_run *run)
         from_paramodulant(s, run);
         return;
     }
-    for (rel *r = static_cast<rel *>(s->contained_in); r; r = r->next_container) {
-        if (!r->clashable)
-            continue;
+    for (rel *r = first_clashable(s); r; r = next_clashable(r)) {
         r->path_mark = 1;
         climb(r->arg_of, run);
         r->path_mark = 0;

@@ -2,7 +2,10 @@
 // conflict.
 #include "simplify/subsume.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "base/limits.h"
 #include "base/options.h"
@@ -78,6 +81,78 @@ int subsumes_from_entry(const clause *s, const literal *entry, const clause *t, 
     return ok;
 }
 
+// The literals of the clause that forward subsumption tests, grouped by sign and
+// predicate symbol, each group in the clause's order: the search then reads only the
+// literals a pattern can match, in the order a walk of the clause meets them.
+struct target_groups
+{
+    std::vector<const literal *> lits;
+    // Per group its key and where it starts in lits, by key; a last entry ends lits.
+    std::vector<std::pair<unsigned, unsigned>> groups;
+};
+
+unsigned group_key(const literal *l)
+{
+    return static_cast<unsigned>(l->atom->sym_num) << 1 | (l->sign ? 1u : 0u);
+}
+
+void set_target_groups(target_groups *g, const clause *t)
+{
+    g->lits.clear();
+    g->groups.clear();
+    for (const literal *l = t->literals; l; l = l->next)
+        g->lits.push_back(l);
+    std::stable_sort(g->lits.begin(), g->lits.end(), [](const literal *a, const literal *b) {
+        return group_key(a) < group_key(b);
+    });
+    for (unsigned i = 0; i < g->lits.size(); i++)
+        if (i == 0 || group_key(g->lits[i]) != group_key(g->lits[i - 1]))
+            g->groups.emplace_back(group_key(g->lits[i]), i);
+    g->groups.emplace_back(~0u, static_cast<unsigned>(g->lits.size()));
+}
+
+// match_rest with t given by its groups: the same matches, tried in the same order.
+int match_rest_grouped(const literal *ls, const literal *done, const target_groups &g, context *ctx,
+                       trail **tr)
+{
+    while (ls && (ls == done || answer_literal(ls)))
+        ls = ls->next;
+    if (!ls)
+        return 1;
+    const term *atom = ls->atom;
+    unsigned key = group_key(ls);
+    auto k = std::lower_bound(
+        g.groups.begin(), g.groups.end() - 1, key,
+        [](const std::pair<unsigned, unsigned> &e, unsigned x) { return e.first < x; });
+    if (k->first != key)
+        return 0;
+    const literal *const *lt = g.lits.data() + k->second;
+    const literal *const *end = g.lits.data() + k[1].second;
+    for (; lt < end; lt++) {
+        limit_tick();
+        // An atom that lacks a symbol of the pattern is no instance of it.
+        unsigned tm = (*lt)->atom->sub_mask;
+        if (tm && !mask_within(atom->sub_mask, tm))
+            continue;
+        trail *mark = *tr;
+        if (match(ls->atom, ctx, (*lt)->atom, tr)) {
+            if (match_rest_grouped(ls->next, done, g, ctx, tr))
+                return 1;
+            undo_trail_to(*tr, mark);
+            *tr = mark;
+        }
+    }
+    return 0;
+}
+
+int subsumes_grouped(const clause *s, const literal *entry, const target_groups &g, context *ctx)
+{
+    trail *tr = nullptr;
+    int ok = match_rest_grouped(s->literals, entry, g, ctx, &tr);
+    undo_trail(tr);
+    return ok;
+}
+
 // Whether a forward candidate, retrieved through its literal dl, is to be tried: only
 // from its first real literal (every subsumer is reached through that one) and, under
 // factor, only with at most n real literals. The search keeps no table of literal
@@ -115,6 +190,8 @@ bool symbols_fit(const literal *dl, unsigned cmask)
 
 clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
 {
+    static target_groups groups;
+    bool grouped = false;
     for (literal *l = c->literals; l; l = l->next) {
         // No answer atom is in a tree, and no stored real atom can match one.
         if (is_answer(l))
@@ -134,7 +211,11 @@ clause *forward_by_tree(clause *c, context *ctx, int n, unsigned cmask)
             if (!symbols_fit(dl, cmask) || !worth_trying(dl, n))
                 continue;
             clause *d = dl->clause;
-            if (!subsumes_from_entry(d, dl, c, ctx) || !ancestor_stands(d, c))
+            if (!grouped) {
+                set_target_groups(&groups, c);
+                grouped = true;
+            }
+            if (!subsumes_grouped(d, dl, groups, ctx) || !ancestor_stands(d, c))
                 continue;
             is_cancel_retrieval(pos, ctx);
             return d;
@@ -244,6 +325,9 @@ clause_ptr *back_subsume(clause *c)
     static fpa_instance_probe probe;
     fpa_probe_set(&probe, l->atom, parm(FPA_LITERALS));
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+        // The atom's path bits reject most candidates before their literal is read.
+        if (!fpa_probe_may_pass(&probe, a))
+            continue;
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;
         if (d == c)

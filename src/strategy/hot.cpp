@@ -13,6 +13,7 @@
 #include "clause/clause_io.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "core/share.h"
 #include "core/term.h"
 #include "index/fpa.h"
 #include "inference/para.h"
@@ -62,7 +63,7 @@ void para_into_unindexed(clause *c)
     mark_into_positions_unindexed(c, &into_marks);
     para_into_given(c);
     for (rel *r : into_marks)
-        r->clashable = 0;
+        clear_clashable(r);
     into_marks.clear();
 }
 

@@ -582,7 +582,7 @@ TEST_F(ParaMarksTest, MarksForOneWalkLeaveTheIndexAndEarlierMarksAsTheyWere)
     EXPECT_EQ(marked.size(), 5u);
     EXPECT_EQ(into_index_size(), indexed);
     for (rel *r : marked)
-        r->clashable = 0;
+        clear_clashable(r);
     EXPECT_EQ(marks(c2), "0100|00|000");
     EXPECT_EQ(marks(c1), "11");
     // The same positions as index_clash_literals marks for a usable clause.
@@ -591,7 +591,7 @@ TEST_F(ParaMarksTest, MarksForOneWalkLeaveTheIndexAndEarlierMarksAsTheyWere)
     mark_into_positions_unindexed(c3, &marked);
     std::string walk = marks(c3);
     for (rel *r : marked)
-        r->clashable = 0;
+        clear_clashable(r);
     index_clash_literals(c3);
     EXPECT_EQ(marks(c3), walk);
     unindex_clash_literals(c3);

@@ -193,8 +193,8 @@ TEST_F(ShareTest, HashUsesFullWidthUnsignedIdentity)
     term *hi1 = reinterpret_cast<term *>(~static_cast<std::uintptr_t>(0) - 15);
     term *hi2 =
         reinterpret_cast<term *>(static_cast<std::uintptr_t>(1) << (sizeof(void *) * 8 - 1));
-    rel r2 = {hi2, nullptr, nullptr, nullptr, 0, 0};
-    rel r1 = {hi1, nullptr, &r2, nullptr, 0, 0};
+    rel r2 = {hi2, nullptr, nullptr, nullptr, 0, 0, 0};
+    rel r1 = {hi1, nullptr, &r2, nullptr, 0, 0, 0};
     term t = {};
     t.kind = COMPLEX;
     t.sym_num = static_cast<unsigned short>(f);
@@ -367,6 +367,122 @@ TEST_F(ShareTest, WalkerReportsBrokenContainment)
     std::free(buf);
     link_container(a, link);
     release(h);
+}
+
+// The clashable links of t as its containment list has them.
+std::vector<const rel *> clashable_by_walk(const term *t)
+{
+    std::vector<const rel *> v;
+    for (const rel *r = containers(t); r; r = r->next_container)
+        if (r->clashable)
+            v.push_back(r);
+    return v;
+}
+
+std::vector<const rel *> clashable_by_list(const term *t)
+{
+    std::vector<const rel *> v;
+    for (const rel *r = first_clashable(t); r && v.size() < 1000; r = next_clashable(r))
+        v.push_back(r);
+    return v;
+}
+
+TEST_F(ShareTest, ClashListFollowsTheContainmentListThroughEveryChange)
+{
+    // Random marks, unmarks, removals and new links on the containers of one term;
+    // after each step its clash list is the walk's clashable links in the same order.
+    term *a = integrate_term(nm("a"));
+    rel *keep = hold(a); // keeps a stored while the other links come and go
+    std::vector<rel *> links;
+    std::mt19937 rng(7);
+    for (int step = 0; step < 2000; step++) {
+        int op = static_cast<int>(rng() % 4);
+        if (op == 0 || links.empty()) {
+            if (rng() % 2) {
+                links.push_back(hold(a));
+            } else {
+                // A link marked before it is linked goes in front.
+                rel *r = new_rel();
+                r->arg = a;
+                r->arg_of = &holder_atom;
+                r->clashable = 1;
+                link_container(a, r);
+                links.push_back(r);
+            }
+        } else {
+            rel *r = links[rng() % links.size()];
+            if (op == 1) {
+                set_clashable(r);
+            } else if (op == 2) {
+                clear_clashable(r);
+            } else {
+                clear_clashable(r);
+                links.erase(std::find(links.begin(), links.end(), r));
+                release(r);
+            }
+        }
+        ASSERT_EQ(clashable_by_list(a), clashable_by_walk(a)) << "step " << step;
+        ASSERT_EQ(any_clashable(a), !clashable_by_walk(a).empty()) << "step " << step;
+    }
+    check();
+    for (rel *r : links) {
+        clear_clashable(r);
+        release(r);
+    }
+    EXPECT_FALSE(any_clashable(a));
+    release(keep);
+}
+
+TEST_F(ShareTest, UnlinkedClashableLinkLeavesTheListAndUnlistedLinksGetNone)
+{
+    term *a = integrate_term(nm("a"));
+    rel *r1 = hold(a);
+    rel *r2 = hold(a);
+    set_clashable(r1);
+    set_clashable(r2);
+    ASSERT_EQ(clashable_by_list(a), (std::vector<const rel *>{r2, r1}));
+    // Taken out of the containment list, a marked link is no longer walked.
+    ASSERT_TRUE(unlink_container(a, r2));
+    EXPECT_EQ(clashable_by_list(a), std::vector<const rel *>{r1});
+    EXPECT_EQ(r2->clash_slot, 0u);
+    clear_clashable(r2);
+    free_rel(r2);
+    clear_clashable(r1);
+    EXPECT_FALSE(any_clashable(a));
+    release(r1);
+
+    // A link into a term that lists no container is marked, and nothing is listed.
+    term *b = nm("b");
+    rel *u = new_rel();
+    u->arg = b;
+    set_clashable(u);
+    EXPECT_EQ(u->clashable, 1);
+    EXPECT_EQ(u->clash_slot, 0u);
+    EXPECT_FALSE(any_clashable(b));
+    clear_clashable(u);
+    free_rel(u);
+    free_term(b);
+}
+
+TEST_F(ShareTest, WalkerReportsAClashListOutOfStep)
+{
+    term *a = integrate_term(nm("a"));
+    rel *r1 = hold(a);
+    rel *r2 = hold(a);
+    set_clashable(r2);
+    r1->clashable = 1; // marked behind the list's back
+    char *buf = nullptr;
+    std::size_t size = 0;
+    std::FILE *fp = open_memstream(&buf, &size);
+    share_check_result res = check_shared_store(fp);
+    std::fclose(fp);
+    EXPECT_GE(res.errors, 1);
+    EXPECT_NE(std::string(buf).find("clash list out of step"), std::string::npos);
+    std::free(buf);
+    r1->clashable = 0;
+    clear_clashable(r2);
+    release(r1);
+    release(r2);
 }
 
 using ShareDeathTest = ShareTest;

@@ -1046,7 +1046,8 @@ TEST_F(FpaTest, ShortestLeafKeepsTheInstancesAndTheirOrder)
 }
 
 // The path test of one candidate, plain and compiled, agrees with the whole instance
-// query at each depth, symbols sharing a code and stored terms of another arity included.
+// query at each depth, symbols sharing a code and stored terms of another arity included;
+// the constant-time pre-test never refuses a listed term and refuses most others.
 TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
 {
     random_terms gen(77);
@@ -1055,7 +1056,7 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
     gen.binary = {find_or_add_symbol("f", 2)};
     gen.binary.push_back(symbol_with_code_of(gen.binary[0], "k_fpa_code_f", 2));
     gen.unary.push_back(symbol_with_code_of(gen.binary[0], "j_fpa_code_f", 1));
-    long in = 0, out = 0;
+    long in = 0, out = 0, refused = 0;
     for (int d : {0, 1, 2, 8}) {
         SCOPED_TRACE(d);
         depth = d;
@@ -1078,6 +1079,9 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
                 EXPECT_EQ(got, listed.count(s) == 1) << term_text(q) << " / " << term_text(s);
                 EXPECT_EQ(fpa_probe_passes(&probe, s), got)
                     << term_text(q) << " / " << term_text(s);
+                bool may = fpa_probe_may_pass(&probe, s);
+                EXPECT_TRUE(may || !got) << term_text(q) << " / " << term_text(s);
+                refused += !may;
                 (got ? in : out)++;
             }
         }
@@ -1086,6 +1090,7 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
     }
     EXPECT_GT(in, 1000);
     EXPECT_GT(out, 1000);
+    EXPECT_GT(refused, out / 2);
 }
 
 TEST(FpaIndexes, StartUpCreatesSevenEmptyTables)
