@@ -28,6 +28,7 @@
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
 #include "inference/resolve.h"
+#include "language/parser.h"
 #include "language/reader.h"
 #include "proof/proof.h"
 #include "search/commands.h"
@@ -180,6 +181,8 @@ void read_item_group(const std::vector<int> &items, bool formulas, list *g, cons
         const std::string &item = tptp.items[static_cast<std::size_t>(i)].text;
         // A formula of any size is read whole.
         raise_item_limit(static_cast<int>(std::min<std::size_t>(item.size(), INT_MAX / 2)));
+        // And a clause of any length: a sequence has fewer items than characters.
+        raise_item_count_limit(static_cast<int>(std::min<std::size_t>(item.size(), INT_MAX / 2)));
         text += item + "\n";
     }
     text += "end_of_list.\n";

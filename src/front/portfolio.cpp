@@ -299,6 +299,7 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
     if (n > MAX_CHILDREN)
         n = MAX_CHILDREN;
     int cores = ps.cores < 1 ? 1 : ps.cores;
+    const int scheduled = ps.scheduled < 0 || ps.scheduled > n ? n : ps.scheduled;
     for (int i = 0; i < n; i++) {
         runs[i] = run_record{WAITING, 0, -1, -1, 0, 0};
         child_pids[i] = 0;
@@ -313,12 +314,23 @@ portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
     while (winner < 0 && !stop_signal) {
         double t = now_seconds();
         while (running < cores && next < n && end - t > 0.01) {
-            double sum = 0;
-            for (int i = 0; i < n; i++)
-                if (i >= next || runs[i].state == RUNNING)
-                    sum += schedule_weight(i);
-            double share =
-                time_share(end - t, schedule_weight(next), sum, n - next + running, cores);
+            double share;
+            if (next < scheduled) {
+                double sum = 0;
+                for (int i = 0; i < scheduled; i++)
+                    if (i >= next || runs[i].state == RUNNING)
+                        sum += schedule_weight(i);
+                share = time_share(end - t, schedule_weight(next), sum, scheduled - next + running,
+                                   cores);
+            } else {
+                // A fallback: what is left, shared with those running and the next few.
+                double sum = 0;
+                for (int i = 0; i < next; i++)
+                    if (runs[i].state == RUNNING)
+                        sum += schedule_weight(i);
+                int waiting = n - next < FALLBACK_SLOTS ? n - next : FALLBACK_SLOTS;
+                share = time_share(end - t, 1.0, sum + waiting, running + waiting, cores);
+            }
             if (!start_child(next, schedule[next], share, t, run, data))
                 break;
             next++;
@@ -545,8 +557,8 @@ void fit_weight_limit()
     run_single(q);
 }
 
-void print_schedule(const problem_features &f, bool scanned, const strategy *const *schedule, int n,
-                    int cores, double limit)
+void print_schedule(const problem_features &f, bool scanned, const strategy *const *schedule,
+                    int scheduled, int n, int cores, double limit)
 {
     if (scanned)
         std::printf("%% Problem class %s: %s, %s equality, %sHorn, %sunit, %sground, %d "
@@ -560,11 +572,13 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
     std::printf(":\n");
     for (int i = 0; i < n; i++) {
         std::printf("%% %d. %s", i + 1, schedule[i]->name);
-        if (i < cores && limit < 1e8) {
+        if (i >= scheduled) {
+            std::printf(" (in time left over)");
+        } else if (i < cores && limit < 1e8) {
             double sum = 0;
-            for (int k = 0; k < n; k++)
+            for (int k = 0; k < scheduled; k++)
                 sum += schedule_weight(k);
-            std::printf(" (%.2f s)", time_share(limit, schedule_weight(i), sum, n, cores));
+            std::printf(" (%.2f s)", time_share(limit, schedule_weight(i), sum, scheduled, cores));
         } else if (i >= cores)
             std::printf(" (when a core is free)");
         std::printf(": %s", schedule[i]->commands);
@@ -607,6 +621,7 @@ void run_portfolio_request(const run_request &given)
     int n = 0;
     problem_features f = empty_features(false);
     bool scanned = false;
+    int scheduled = -1;
     if (r.strategy_name) {
         schedule[n++] = find_strategy(r.strategy_name);
     } else {
@@ -625,9 +640,11 @@ void run_portfolio_request(const run_request &given)
         n = scanned ? choose_schedule(f, cores, schedule, 64) : 0;
         if (!scanned)
             schedule[n++] = find_strategy("auto");
+        scheduled = n;
+        n = add_fallbacks(schedule, n, 64);
     }
     if (r.print_schedule) {
-        print_schedule(f, scanned, schedule, n, cores, limit);
+        print_schedule(f, scanned, schedule, scheduled < 0 ? n : scheduled, n, cores, limit);
         exit_with(0);
     }
     if (r.strategy_name)
@@ -636,6 +653,7 @@ void run_portfolio_request(const run_request &given)
     ps.cores = cores;
     ps.seconds = limit;
     ps.proof_exit_code = SZS_SOLUTION_EXIT;
+    ps.scheduled = scheduled;
     portfolio_outcome o = run_portfolio(schedule, n, ps, run_tptp_strategy, &r, stdout, stderr);
     if (!r.strategy_name)
         restore_handlers();

@@ -16,7 +16,15 @@ struct portfolio_settings
     int cores = 1;             // processes at a time
     double seconds = 10;       // wall time of the whole run
     int proof_exit_code = 103; // how a child says it found an answer
+    // Positions from this one on are fallbacks: they start only once every earlier one
+    // has started, take no part in the shares of those, and share among themselves the
+    // time the others leave, FALLBACK_SLOTS at a time (-1: no fallbacks).
+    int scheduled = -1;
 };
+
+// How many waiting fallbacks a fallback's share counts: on one core each takes a third
+// of what is left, the last ones all of it.
+constexpr int FALLBACK_SLOTS = 3;
 
 // Runs strategy s in this (child) process with a time share of seconds; never returns.
 using strategy_runner = void (*)(const strategy *s, double seconds, void *data);
@@ -49,7 +57,8 @@ double time_share(double left, double weight, double weight_sum, int count, int 
 // err. Without a winner, the output of the first strategy is shown when all of them
 // ended by themselves; after a stop signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) the
 // running children are asked to stop, and the output of the first of them is shown;
-// the caller then ends with that signal. Every child is stopped and reaped before
+// the caller then ends with that signal. Fallbacks (ps.scheduled) use the time that
+// strategies ending early leave unused. Every child is stopped and reaped before
 // this returns.
 portfolio_outcome run_portfolio(const strategy *const *schedule, int n,
                                 const portfolio_settings &ps, strategy_runner run, void *data,

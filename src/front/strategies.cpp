@@ -55,8 +55,12 @@ const strategy strategy_table[] = {
     {"sel_fit8", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, 4).", 8, 0, "heaviest"},
     {"sel_bs", PLACE_ALL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4).", -1, 0, "heaviest"},
     {"sel_max_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max"},
-    {"sel_light_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "lightest"},
-    {"sel_deep_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "deepest"},
+    {"sine1_auto2", PLACE_AUTO, "set(auto2). " MEM, -1, 1.5},
+    {"sine1_kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 1.5},
+    {"binary_queue", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(sos_queue)."},
+    {"sine_kb_queue", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). set(sos_queue).", -1, 3.0},
+    {"sine_hyper_goal", PLACE_GOAL, QUIET MEM "set(hyper_res). set(neg_hyper_res). set(unit_deletion). set(factor). assign(pick_given_ratio, 3).", -1, 2.0},
+    {"sine_kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30).", -1, 2.0},
 };
 // clang-format on
 
@@ -117,18 +121,19 @@ struct class_schedule
 const class_schedule schedules[] = {
     {"cnf_eq", "auto"},
     {"cnf_heq", "auto"},
-    {"cnf_horn", "auto auto_w40"},
-    {"cnf_nonhorn", "auto2"},
+    {"cnf_horn", "sel_max_wt auto_w40"},
+    {"cnf_nonhorn", "auto2 binary_ancestor"},
     {"cnf_ueq", "auto2_w30"},
     {"fof_eq", "sine_auto2 sine_kb_binary auto"},
     {"fof_neq", "auto"},
 };
 // The order in which the other strategies fill spare cores.
-const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 auto_fit2 auto2_w30 "
-                                "binary_ancestor auto_fit12 auto_age auto_fit6 auto_w30r2 auto_ur "
+const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 sel_max_wt auto_fit2 auto2_w30 "
+                                "binary_ancestor sel_fit8 auto_fit12 auto_age auto_fit6 auto_w30r2 auto_ur "
                                 "auto_vars4 hyper_goal kb_hyper_goal kb_binary kb_binary_w24 "
                                 "para_units_goal sine_auto sine_binary binary_goal auto_w24 ur "
-                                "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4";
+                                "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4 sine1_auto2 sine1_kb_binary "
+                                "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal sel_wt sel_r20 sel_bs";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.
@@ -172,6 +177,11 @@ int choose_schedule(const problem_features &f, int cores, const strategy **out, 
     if (cores > n)
         n = add_named(spare_order, out, n, cores < max ? cores : max);
     return n;
+}
+
+int add_fallbacks(const strategy **out, int n, int max)
+{
+    return add_named(spare_order, out, n, max);
 }
 
 const strategy *find_strategy(const char *name)

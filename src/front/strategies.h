@@ -57,5 +57,9 @@ const char *problem_class(const problem_features &f);
 // The strategies to run for the features on that many cores, best first, at most max;
 // returns their number. Cores beyond the class's own strategies get further ones.
 int choose_schedule(const problem_features &f, int cores, const strategy **out, int max);
+// Appends to the n strategies in out every other one, in the order for spare cores,
+// at most max in all; returns the count. They are the fallbacks that use the time the
+// schedule's own strategies leave when they end early.
+int add_fallbacks(const strategy **out, int n, int max);
 
 } // namespace tarlo

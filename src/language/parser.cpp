@@ -36,6 +36,8 @@ struct parse_item
 
 // Items of the sequences being parsed; a level's items lie from its base upwards.
 std::vector<parse_item> items;
+// Items of one sequence at most.
+int max_items = MAX_ITEMS;
 
 // Scratch for one name; used only between reading a name and entering its symbol.
 char name_buf[MAX_NAME + 1];
@@ -301,7 +303,7 @@ int parse_items(const char *buf, int *pos, int in_list, std::FILE *fp_err)
                 return 0;
             t = new_name_term(find_or_add_symbol(name_buf, 0));
         }
-        if (n == MAX_ITEMS) {
+        if (n == max_items) {
             parse_error(fp_err, "\nERROR, term too big:\n", buf, *pos);
             zap_term(t);
             return 0;
@@ -444,9 +446,18 @@ term *parse_term(const char *buf, int *pos, int in_list, std::FILE *fp_err)
     return parse_term_at(buf, pos, in_list, fp_err);
 }
 
+void raise_item_count_limit(int n)
+{
+    if (n > MAX_RAISED_ITEMS)
+        n = MAX_RAISED_ITEMS;
+    if (n > max_items)
+        max_items = n;
+}
+
 void reset_parser()
 {
     items.clear();
+    max_items = MAX_ITEMS;
 }
 
 } // namespace tarlo

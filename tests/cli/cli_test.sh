@@ -144,6 +144,16 @@ szs)
     [ "$(wc -c <long.p)" -gt 10000 ] || fail "long.p is too short to test the item limit"
     run 0 long.p
     has out "% SZS status Unsatisfiable for long"
+    # So is a clause of more literals than a term of our language has items (600
+    # literals, 1199 items), up to a bound that keeps the parser's recursion safe.
+    wide=$(printf "w%d | " $(seq 1 599))
+    problem wide.p "cnf(a,axiom,${wide}w600). $(printf "cnf(n%d,axiom,~w%d). " $(seq 1 600 | sed 's/.*/& &/'))"
+    run 0 --cores=1 wide.p
+    has out "% SZS status Unsatisfiable for wide"
+    huge=$(printf "w%d | " $(seq 1 20000))
+    problem huge.p "cnf(a,axiom,${huge}w0)."
+    run 5 --cores=1 huge.p
+    has out "% SZS status InputError for huge"
     ;;
 tstp)
     run 0 --proof=tstp "$examples/group.p"
@@ -334,7 +344,9 @@ portfolio)
     problem ${tag}_fof.p 'fof(a,axiom,![X]:(p(X)|q(X))). fof(c,conjecture,?[X]:(p(X)|q(X))).'
     run 0 --schedule --cores=1 ${tag}_fof.p
     has out "% Problem class fof_neq: fof, no equality, not Horn"
-    one=$(grep -c '^% [0-9]*\. ' out)
+    # On one core the other strategies follow, in the time the class's own leave.
+    has out "% 2. auto2 (in time left over): set(auto2)."
+    one=$(grep -v 'in time left over' out | grep -c '^% [0-9]*\. ')
     # Spare cores take further strategies, one each.
     run 0 --schedule --cores=64 ${tag}_fof.p
     many=$(grep -c '^% [0-9]*\. ' out)

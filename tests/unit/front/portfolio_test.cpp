@@ -111,11 +111,13 @@ class Portfolio : public ::testing::Test
     void TearDown() override { std::remove(pid_file.c_str()); }
 
     portfolio_outcome run(std::vector<const strategy *> schedule, int cores, double seconds,
-                          std::string *out_text = nullptr, std::string *err_text = nullptr)
+                          std::string *out_text = nullptr, std::string *err_text = nullptr,
+                          int scheduled = -1)
     {
         portfolio_settings ps;
         ps.cores = cores;
         ps.seconds = seconds;
+        ps.scheduled = scheduled;
         output_capture out, err;
         portfolio_outcome r = run_portfolio(schedule.data(), static_cast<int>(schedule.size()), ps,
                                             fake_runner, nullptr, out.fp, err.fp);
@@ -165,6 +167,32 @@ TEST_F(Portfolio, MoreStrategiesThanCoresRunInTurn)
         EXPECT_EQ(run({&FAIL, &FAIL, &PROVE, &HANG}, 1, 20, &again).winner, &PROVE);
         EXPECT_EQ(again, out);
     }
+}
+
+TEST_F(Portfolio, FallbacksUseTheTimeLeftOver)
+{
+    // The schedule's own strategy ends early: the fallbacks after it get the time.
+    std::string out;
+    portfolio_outcome r = run({&FAIL, &FAIL, &PROVE, &HANG}, 1, 20, &out, nullptr, 1);
+    ASSERT_EQ(r.winner, &PROVE);
+    EXPECT_EQ(r.started, 3);
+    EXPECT_EQ(out, "% Winning strategy: prove\nproof text of prove\n");
+    // One that runs to the limit leaves none: the fallback never starts.
+    r = run({&HANG, &PROVE}, 1, 0.5, &out, nullptr, 1);
+    EXPECT_EQ(r.winner, nullptr);
+    EXPECT_EQ(r.started, 1);
+    EXPECT_TRUE(r.timed_out);
+    // A free core takes a fallback at once.
+    r = run({&HANG, &PROVE_LATE}, 2, 20, &out, nullptr, 1);
+    EXPECT_EQ(r.winner, &PROVE_LATE);
+    EXPECT_EQ(r.started, 2);
+    // Fallbacks that all end by themselves: the first strategy's answer is shown.
+    r = run({&FAIL, &FAIL, &FAIL}, 1, 20, &out, nullptr, 1);
+    EXPECT_EQ(r.winner, nullptr);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.started, 3);
+    EXPECT_EQ(r.exit_code, 104);
+    expect_nothing_left();
 }
 
 TEST_F(Portfolio, TimeLimitStopsEverything)

@@ -103,14 +103,16 @@ TEST(Strategies, FeaturesAndClassesOfProblemShapes)
 TEST(Strategies, ScheduleChosenByShape)
 {
     problem_features horn = features_of({"-st_p(i(x,y)) | -st_p(x) | st_p(y)."});
+    problem_features nonhorn = features_of({"st_p(x) | st_q(x).", "-st_p(st_a)."});
     problem_features ueq = features_of({"st_f(x,st_e) = x."});
     problem_features fof_eq = features_of({"st_a = st_b | st_c = st_b."}, true);
     // One core: only the class's own strategies, which share the time.
-    EXPECT_EQ(schedule_names(horn, 1), "auto auto_w40");
+    EXPECT_EQ(schedule_names(horn, 1), "sel_max_wt auto_w40");
+    EXPECT_EQ(schedule_names(nonhorn, 1), "auto2 binary_ancestor");
     EXPECT_EQ(schedule_names(ueq, 1), "auto2_w30");
     EXPECT_EQ(schedule_names(fof_eq, 1), "sine_auto2 sine_kb_binary auto");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
-    EXPECT_EQ(schedule_names(horn, 5), "auto auto_w40 auto2 sine_auto2 sine_kb_binary");
+    EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 auto2 sine_auto2 sine_kb_binary");
     EXPECT_EQ(schedule_names(ueq, 3), "auto2_w30 auto2 sine_auto2");
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);
@@ -118,6 +120,17 @@ TEST(Strategies, ScheduleChosenByShape)
     for (int i = 0; i < n; i++)
         for (int k = 0; k < i; k++)
             EXPECT_NE(out[i], out[k]);
+    // Fallbacks follow the class's own strategies: every other one, once each.
+    n = choose_schedule(ueq, 1, out, 64);
+    ASSERT_EQ(n, 1);
+    n = add_fallbacks(out, n, 64);
+    EXPECT_EQ(n, strategy_count);
+    EXPECT_STREQ(out[0]->name, "auto2_w30");
+    EXPECT_STREQ(out[1]->name, "auto2");
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < i; k++)
+            EXPECT_NE(out[i], out[k]);
+    EXPECT_EQ(add_fallbacks(out, 1, 3), 3);
     // Every name in the table is found, an unknown one is not.
     for (int i = 0; i < strategy_count; i++)
         EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);

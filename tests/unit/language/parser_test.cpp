@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "language/reader.h"
 #include "language_test_support.h"
 
 namespace tarlo {
@@ -205,6 +206,36 @@ TEST_F(Parser, ThousandItemsPerSequence)
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].rc, 1);
     EXPECT_EQ(out, "");
+}
+
+TEST_F(Parser, RaisedItemLimitHoldsUntilReset)
+{
+    // A front end raises the limit for a long clause; past the raised bound the error
+    // comes back, and a reset restores the classic limit.
+    struct restore
+    {
+        ~restore()
+        {
+            reset_parser();
+            reset_reader();
+        }
+    } guard;
+    raise_item_limit(1 << 20); // room for the characters
+    std::string text = "a" + repeat(" | a", 1000) + ".";
+    std::string out;
+    raise_item_count_limit(5000);
+    auto results = read_all(text, &out);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].rc, 1);
+    EXPECT_EQ(out, "");
+    raise_item_count_limit(1 << 30);
+    results = read_all("a" + repeat(" | a", MAX_RAISED_ITEMS / 2) + ".", &out);
+    EXPECT_EQ(results, (std::vector<read_result>{{0, ""}}));
+    EXPECT_EQ(out.substr(0, 22), "\nERROR, term too big:\n");
+    reset_parser();
+    results = read_all(text, &out);
+    EXPECT_EQ(results, (std::vector<read_result>{{0, ""}}));
+    EXPECT_EQ(out.substr(0, 22), "\nERROR, term too big:\n");
 }
 
 TEST_F(Parser, ManyDistinctNamesReadInLinearTime)
