@@ -331,7 +331,8 @@ portfolio)
     run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
     has out "% Problem class cnf_horn: cnf, no equality, Horn"
     has out "% Schedule on 2 cores within 10 s:"
-    has out "% 1. auto ("
+    has out "% 1. sel_max_wt ("
+    has out "[literal selection heaviest_max]"
     problem ${tag}_ueq.p 'cnf(a,axiom,f(X,e)=X). cnf(c,negated_conjecture,f(a,e)!=a).'
     run 0 --schedule ${tag}_ueq.p
     has out "% Problem class cnf_ueq: cnf, with equality, Horn, unit"
