@@ -15,6 +15,8 @@ enum term_kind : unsigned char { NAME = 1, VARIABLE = 2, COMPLEX = 3 };
 // Term flag bits.
 constexpr unsigned char SCRATCH_BIT = 1;
 constexpr unsigned char ORIENTED_EQ_BIT = 2;
+// On an atom in a subsumption tree: entered there as a leading one (index/is_tree).
+constexpr unsigned char LEADING_BIT = 4;
 
 // Most distinct variables of one clause or input term.
 constexpr int MAX_VARS = 64;

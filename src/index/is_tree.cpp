@@ -108,8 +108,19 @@ void is_add_atom(term *atom, is_tree *root, bool leading)
     if (!root) // trees not created at start-up: nothing is stored
         return;
     root->leading += leading;
+    if (leading)
+        atom->flags |= LEADING_BIT;
+    else
+        atom->flags &= static_cast<unsigned char>(~LEADING_BIT);
     count_leading add{leading ? 1u : 0u};
-    disc_push_atom(&disc_insert_term<is_traits>(atom, root, add)->atoms, atom);
+    is_tree *leaf = disc_insert_term<is_traits>(atom, root, add);
+    // A leaf lists its leading atoms first, so that a leading-only retrieval reads no
+    // other; each part has the latest added first.
+    term_ptr **at = &leaf->atoms;
+    if (!leading)
+        for (unsigned k = leaf->leading; k > 0 && *at; k--)
+            at = &(*at)->next;
+    disc_push_atom(at, atom);
 }
 
 void is_delete(term *atom, is_tree *root, bool leading)
@@ -125,9 +136,45 @@ void is_delete(term *atom, is_tree *root, bool leading)
         delete_failure(atom, "is_delete, can't find end.");
     if (!disc_unlink_atom(&leaf->atoms, atom))
         delete_failure(atom, "is_delete, can't find term.");
+    atom->flags &= static_cast<unsigned char>(~LEADING_BIT);
     if (!leaf->atoms)
         disc_prune<is_traits>(pp, leaf);
 }
+
+namespace {
+
+// Per running leading-only retrieval (a few at a time at most): the leading atoms of
+// its current leaf not yet returned. Kept outside the pools; a retrieval with no free
+// slot walks its leaves to their ends.
+struct leading_slot
+{
+    const fsub_pos *f;
+    unsigned left;
+};
+leading_slot leading_slots[8];
+
+unsigned *leading_left(const fsub_pos *f, bool make)
+{
+    for (leading_slot &s : leading_slots)
+        if (s.f == f)
+            return &s.left;
+    if (make)
+        for (leading_slot &s : leading_slots)
+            if (!s.f) {
+                s.f = f;
+                return &s.left;
+            }
+    return nullptr;
+}
+
+void drop_leading_left(const fsub_pos *f)
+{
+    for (leading_slot &s : leading_slots)
+        if (s.f == f)
+            s.f = nullptr;
+}
+
+} // namespace
 
 term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, bool leading_only)
 {
@@ -135,6 +182,21 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, 
     auto next_leaf = [&](term *t, is_pos **cps) {
         return leading_only ? disc_next_leaf<is_traits>(t, c, root, cps, without_leading{})
                             : disc_next_leaf<is_traits>(t, c, root, cps);
+    };
+    // A leading-only retrieval reads the leading atoms at the front of each leaf: it
+    // leaves the leaf once it has returned as many as the leaf holds. Without a slot
+    // to count in, it passes by the others one by one.
+    auto skip = [&](term_ptr *p) {
+        if (leading_only)
+            while (p && !(p->t->flags & LEADING_BIT))
+                p = p->next;
+        return p;
+    };
+    unsigned *left = nullptr;
+    auto enter = [&](is_tree *leaf) {
+        if (leaf && left)
+            *left = leaf->leading;
+        return skip(leaf_atoms(leaf));
     };
     fsub_pos *f;
     if (query) {
@@ -144,19 +206,27 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, 
         }
         f = get_fsub_pos();
         *pos = f;
-        f->terms = leaf_atoms(next_leaf(query, &f->pos));
+        if (leading_only)
+            left = leading_left(f, true);
+        f->terms = enter(next_leaf(query, &f->pos));
     } else {
         f = *pos;
-        if (!f->terms)
-            f->terms = leaf_atoms(next_leaf(nullptr, &f->pos));
+        if (leading_only)
+            left = leading_left(f, false);
+        f->terms = skip(f->terms);
     }
+    while (!f->terms && f->pos)
+        f->terms = enter(next_leaf(nullptr, &f->pos));
     if (!f->terms) {
+        drop_leading_left(f);
         free_fsub_pos(f);
         *pos = nullptr;
         return nullptr;
     }
     term *atom = f->terms->t;
     f->terms = f->terms->next;
+    if (left && --*left == 0)
+        f->terms = nullptr;
     return atom;
 }
 
@@ -169,6 +239,7 @@ void is_cancel_retrieval(fsub_pos *pos, context *c)
             c->terms[v] = nullptr;
         free_is_pos_list(pos->pos);
     }
+    drop_leading_left(pos);
     free_fsub_pos(pos);
 }
 
@@ -182,15 +253,22 @@ int is_tree_check(const is_tree *root, std::FILE *fp)
     auto on_leaf = [&](const is_tree *n) {
         if (!n->atoms)
             f.report("leaf without atoms", n);
-        unsigned atoms = 0;
+        unsigned atoms = 0, marked = 0;
         for (const term_ptr *p = n->atoms; p; p = p->next) {
             atoms++;
+            marked += (p->t->flags & LEADING_BIT) != 0;
             prune_point pp;
             if (disc_locate_term<is_traits>(p->t, const_cast<is_tree *>(root), &pp) != n)
                 f.report("atom not found at its own leaf", n);
         }
         if (n->leading > atoms)
             f.report("more leading atoms than atoms", n);
+        if (n->leading != marked)
+            f.report("leading count differs from the marked atoms", n);
+        unsigned k = 0;
+        for (const term_ptr *p = n->atoms; p && k < n->leading; p = p->next, k++)
+            if (!(p->t->flags & LEADING_BIT))
+                f.report("an atom that is not leading before a leading one", n);
     };
     auto on_inner = [&](const is_tree *n) {
         unsigned below = 0;
@@ -217,6 +295,8 @@ void reset_is_tree()
 {
     pos_is_tree = nullptr;
     neg_is_tree = nullptr;
+    for (leading_slot &s : leading_slots)
+        s = {nullptr, 0};
 }
 
 } // namespace tarlo

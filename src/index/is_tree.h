@@ -26,7 +26,7 @@ struct is_tree
     is_tree *next; // next sibling
     union {
         is_tree *kids;   // inner node: first child
-        term_ptr *atoms; // leaf: stored atoms, most recently added first
+        term_ptr *atoms; // leaf: stored atoms, leading ones first (is_add_atom)
     };
     unsigned short label; // sym_num of a symbol node, var_num of a variable node
     term_kind kind;       // VARIABLE, or the kind (NAME, COMPLEX) of the entering term
@@ -54,10 +54,11 @@ extern is_tree *pos_is_tree, *neg_is_tree;
 // Back to start-up: no subsumption trees (the pools own the nodes).
 void reset_is_tree();
 
-// Enters atom below root, at the front of its leaf's list; leading: the atom is the
-// first real literal of its clause. Abnormal end for a variable numbered 64 or more
-// (a context has 64 slots). A null root (trees not created) stores nothing, and a
-// retrieval from it finds nothing.
+// Enters atom below root; leading: the atom is the first real literal of its clause.
+// A leaf lists its leading atoms first, then the others, each part with the latest
+// added first; the atom's LEADING_BIT tells which part it is in. Abnormal end for a variable
+// numbered 64 or more (a context has 64 slots). A null root (trees not created) stores nothing, and
+// a retrieval from it finds nothing.
 void is_add_atom(term *atom, is_tree *root, bool leading = false);
 // Removes that very atom, entered with the same leading, from its leaf and prunes
 // emptied nodes; prints the atom and ends the run when it is not in the tree.
@@ -67,8 +68,8 @@ void is_delete(term *atom, is_tree *root, bool leading = false);
 // matches onto it, its variables bound in c (read literally), and sets *pos. With a
 // null query: the next atom of the retrieval in *pos. Null when there are no more;
 // then *pos has been released and set to null. With leading_only (the same in every
-// call of one retrieval) the search passes by the nodes without leading atoms: the
-// leaves it reaches still list the other atoms too, in their order.
+// call of one retrieval) the search passes by the nodes without leading atoms and
+// returns the leading atoms only.
 term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos,
                         bool leading_only = false);
 // Abandons a retrieval that has not returned null yet: if it still holds choice

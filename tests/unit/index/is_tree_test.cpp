@@ -184,12 +184,15 @@ void reading(const term *t, std::vector<std::pair<int, int>> *out)
             reading(r->arg, out);
 }
 
-std::vector<hit> scan(const std::vector<term *> &stored, const term *query)
+// Within a leaf the leading atoms come first; each part has the latest added first.
+std::vector<hit> scan(const std::vector<term *> &stored, const term *query,
+                      const std::vector<const term *> &leading)
 {
     struct found
     {
         std::vector<std::pair<int, int>> key;
-        int age; // insertion index
+        bool other; // not a leading atom
+        int age;    // insertion index
         hit h;
     };
     std::vector<found> all;
@@ -199,6 +202,7 @@ std::vector<hit> scan(const std::vector<term *> &stored, const term *query)
             continue;
         found f;
         reading(stored[i], &f.key);
+        f.other = std::find(leading.begin(), leading.end(), stored[i]) == leading.end();
         f.age = static_cast<int>(i);
         f.h.atom = stored[i];
         for (int v = 0; v < 8; v++)
@@ -206,7 +210,9 @@ std::vector<hit> scan(const std::vector<term *> &stored, const term *query)
         all.push_back(f);
     }
     std::stable_sort(all.begin(), all.end(), [](const found &a, const found &b) {
-        return a.key != b.key ? a.key < b.key : a.age > b.age;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.other != b.other ? b.other : a.age > b.age;
     });
     std::vector<hit> hits;
     for (const found &f : all)
@@ -296,6 +302,55 @@ TEST_F(IsTreeTest, SameReadingSharesALeafNewestFirst)
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0].atom, second);
     EXPECT_EQ(h[1].atom, first);
+}
+
+// A leaf lists its leading atoms first, each part newest first; a leading-only
+// retrieval returns just those, also when more retrievals run at once than it has
+// counting slots for, and also after removals from either part.
+TEST_F(IsTreeTest, LeadingAtomsComeFirstInTheirLeaf)
+{
+    term *l1 = parse("P(a, f(x))");
+    term *n1 = parse("P(a, f(x))");
+    term *l2 = parse("P(a, f(x))");
+    term *n2 = parse("P(a, f(x))");
+    term *l3 = parse("P(a, f(x))");
+    add(l1, true);
+    add(n1);
+    add(l2, true);
+    add(n2);
+    add(l3, true);
+    auto atoms = [](const std::vector<hit> &h) {
+        std::vector<const term *> a;
+        for (const hit &x : h)
+            a.push_back(x.atom);
+        return a;
+    };
+    EXPECT_EQ(atoms(retrieve(parse("P(a, f(b))"))),
+              (std::vector<const term *>{l3, l2, l1, n2, n1}));
+    EXPECT_EQ(atoms(retrieve(parse("P(a, f(b))"), true)), (std::vector<const term *>{l3, l2, l1}));
+    // Twelve leading-only retrievals side by side, one step each in turn.
+    term *query = parse("P(a, f(b))");
+    std::vector<fsub_pos *> pos(12, nullptr);
+    std::vector<context *> ctxs;
+    std::vector<std::vector<term *>> got(12);
+    for (int i = 0; i < 12; i++) {
+        ctxs.push_back(get_context());
+        got[i].push_back(is_next_candidate(query, ctxs[i], root, &pos[i], true));
+    }
+    for (int step = 0; step < 3; step++)
+        for (int i = 0; i < 12; i++)
+            got[i].push_back(is_next_candidate(nullptr, ctxs[i], root, &pos[i], true));
+    for (int i = 0; i < 12; i++) {
+        EXPECT_EQ(got[i], (std::vector<term *>{l3, l2, l1, nullptr})) << "retrieval " << i;
+        EXPECT_EQ(pos[i], nullptr);
+        free_context(ctxs[i]);
+    }
+    remove(l2);
+    remove(n2);
+    EXPECT_EQ(atoms(retrieve(parse("P(a, f(b))"), true)), (std::vector<const term *>{l3, l1}));
+    term *l4 = parse("P(a, f(x))");
+    add(l4, true);
+    EXPECT_EQ(atoms(retrieve(parse("P(a, f(b))"))), (std::vector<const term *>{l4, l3, l1, n1}));
 }
 
 TEST_F(IsTreeTest, RemovalPrunesEmptiedNodesButNeverTheRoot)
@@ -637,24 +692,15 @@ TEST_F(IsTreeTest, RetrievalAgreesWithAPlainScan)
                 query = random_atom(rng, s, 3);
             }
             own(query);
-            std::vector<hit> expected = scan(stored, query);
+            std::vector<hit> expected = scan(stored, query, leading);
             ASSERT_EQ(retrieve(query), expected) << "query " << term_text(query);
-            // Leading only: the same answers, less some that are not leading (those
-            // sharing a leaf with a leading atom stay), in the same order.
+            // Leading only: exactly the leading answers, in the same order.
             std::vector<hit> some = retrieve(query, true);
-            std::vector<hit> want_leading, got_leading;
+            std::vector<hit> want_leading;
             for (const hit &h : expected)
                 if (is_leading(h.atom))
                     want_leading.push_back(h);
-            for (const hit &h : some)
-                if (is_leading(h.atom))
-                    got_leading.push_back(h);
-            ASSERT_EQ(got_leading, want_leading) << "query " << term_text(query);
-            auto at = expected.begin();
-            for (const hit &h : some) {
-                at = std::find(at, expected.end(), h);
-                ASSERT_NE(at, expected.end()) << "query " << term_text(query) << ": " << h;
-            }
+            ASSERT_EQ(some, want_leading) << "query " << term_text(query);
             skipped += expected.size() - some.size();
             checked++;
             hits_seen += static_cast<int>(expected.size());
