@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "base/limits.h"
@@ -39,6 +40,7 @@ fpa_table *back_demod_index = &early_tables[6];
 int atom_id_counter = 0;
 int term_id_counter = 0;
 int fpa_lane_threshold = 48;
+int fpa_copy_threshold = 32;
 
 namespace {
 
@@ -504,6 +506,139 @@ const char *lanes_fault(const fpa_head *h)
     return nullptr;
 }
 
+// ---- compact copies of long lists for instance queries
+//
+// An instance query reads one whole list and tests each term on the query's other
+// paths, which means reading the term. For a list that such queries read, a copy
+// beside it keeps per term the symbol codes of its top positions: the root and
+// arguments 1 and 2 down to three levels, numbered as in a heap (children of slot
+// k at 2k+1 and 2k+2; 0 where the term has no such position). Most candidates are
+// refused from the copy alone. The copy is in increasing path_index_id, the list's
+// order reversed, so a new term mostly goes at its end; a removed term leaves a gap
+// until the copy is packed. Like the lanes, copies are the process's own memory.
+constexpr int CODE_SLOTS = 15;
+
+struct copy_entry
+{
+    term *t; // null: removed
+    int id;
+    std::uint64_t codes[2];
+};
+
+struct list_copy
+{
+    std::vector<copy_entry> entries;
+    std::size_t gaps = 0;
+};
+
+std::unordered_map<const fpa_head *, list_copy> list_copies;
+
+void fill_codes(const term *t, int slot, unsigned char *codes)
+{
+    codes[slot] = static_cast<unsigned char>(symbol_code(t));
+    int child = 2 * slot + 1;
+    if (t->kind != COMPLEX || child >= CODE_SLOTS)
+        return;
+    const rel *r = t->first_arg;
+    for (int k = 0; r && k < 2; r = r->next_arg, k++)
+        fill_codes(r->arg, child + k, codes);
+}
+
+copy_entry entry_of(term *t)
+{
+    unsigned char codes[16] = {};
+    fill_codes(t, 0, codes);
+    copy_entry e;
+    e.t = t;
+    e.id = t->path_index_id;
+    std::memcpy(e.codes, codes, sizeof e.codes);
+    return e;
+}
+
+list_copy *find_copy(const fpa_head *h)
+{
+    if (list_copies.empty())
+        return nullptr;
+    auto it = list_copies.find(h);
+    return it == list_copies.end() ? nullptr : &it->second;
+}
+
+list_copy *build_copy(const fpa_head *h)
+{
+    list_copy &c = list_copies[h];
+    c.entries.clear();
+    c.gaps = 0;
+    for (const term_ptr *p = h->terms; p; p = p->next)
+        c.entries.push_back(entry_of(p->t));
+    std::reverse(c.entries.begin(), c.entries.end());
+    return &c;
+}
+
+// t was just listed before the terms of its own number: in the copy it goes after them.
+void copy_insert(list_copy *c, term *t)
+{
+    std::vector<copy_entry> &v = c->entries;
+    int id = t->path_index_id;
+    if (v.empty() || v.back().id <= id) {
+        v.push_back(entry_of(t));
+        return;
+    }
+    auto at = std::upper_bound(v.begin(), v.end(), id,
+                               [](int x, const copy_entry &e) { return x < e.id; });
+    v.insert(at, entry_of(t));
+}
+
+void copy_remove(list_copy *c, const term *t)
+{
+    std::vector<copy_entry> &v = c->entries;
+    int id = t->path_index_id;
+    auto at = std::lower_bound(v.begin(), v.end(), id,
+                               [](const copy_entry &e, int x) { return e.id < x; });
+    for (; at != v.end() && at->id == id; ++at) {
+        if (at->t == t) {
+            at->t = nullptr;
+            at->codes[0] = at->codes[1] = 0;
+            c->gaps++;
+            break;
+        }
+    }
+    if (c->gaps > 64 && 2 * c->gaps > v.size()) {
+        v.erase(std::remove_if(v.begin(), v.end(), [](const copy_entry &e) { return !e.t; }),
+                v.end());
+        c->gaps = 0;
+    }
+}
+
+// Whether h's copy, if it has one, lists exactly its terms with their codes; the
+// fault, or null.
+const char *copy_fault(const fpa_head *h)
+{
+    const list_copy *c = find_copy(h);
+    if (!c)
+        return nullptr;
+    std::size_t gaps = 0;
+    auto e = c->entries.rbegin();
+    for (const term_ptr *p = h->terms; p; p = p->next, ++e) {
+        while (e != c->entries.rend() && !e->t) {
+            gaps++;
+            ++e;
+        }
+        if (e == c->entries.rend() || e->t != p->t)
+            return "list copy with other terms";
+        copy_entry want = entry_of(p->t);
+        if (e->id != want.id || e->codes[0] != want.codes[0] || e->codes[1] != want.codes[1])
+            return "list copy with other codes";
+    }
+    for (; e != c->entries.rend(); ++e) {
+        if (e->t)
+            return "list copy with terms not listed";
+        gaps++;
+    }
+    if (gaps != c->gaps)
+        return "list copy with another count of gaps";
+    return nullptr;
+}
+
 // ---- insertion and removal
 
 void insert_under_path(term *t, const int *path, fpa_table *table)
@@ -534,6 +669,8 @@ void insert_under_path(term *t, const int *path, fpa_table *table)
             lane_insert(e, n, pred);
         else if (steps >= fpa_lane_threshold)
             build_lanes(h);
+        if (list_copy *c = find_copy(h))
+            copy_insert(c, t);
         return;
     }
     fpa_head **link = &table->buckets[path_bucket(path)];
@@ -567,9 +704,14 @@ void remove_from_path(term *t, const int *path, fpa_table *table)
                     lane_remove(e, gone, pred);
                 *tp = gone->next;
                 free_term_ptr(gone);
+                list_copy *c = find_copy(h);
+                if (c && h->terms)
+                    copy_remove(c, t);
                 if (!h->terms) {
                     if (e)
                         drop_lanes(h);
+                    if (c)
+                        list_copies.erase(h);
                     fpa_head **link = &table->buckets[path_bucket(h->path)];
                     while (*link != h)
                         link = &(*link)->next;
@@ -1037,8 +1179,47 @@ std::uint64_t signature_of(const term *t, int depth)
 
 } // namespace
 
+namespace {
+
+// Records the codes the instance probe reads at the top positions of a list copy;
+// clears *whole where it reads one that the copy does not keep (or keeps as 0).
+void mask_codes(const term *query, int slot, int len, int depth, unsigned char *want,
+                unsigned char *mask, bool *whole)
+{
+    if (query->kind == VARIABLE)
+        return;
+    int code = symbol_code(query);
+    if (slot >= CODE_SLOTS || code == 0) {
+        *whole = false;
+        if (slot >= CODE_SLOTS)
+            return;
+    } else {
+        want[slot] = static_cast<unsigned char>(code);
+        mask[slot] = 0xff;
+    }
+    if (query->kind == NAME || !query->first_arg || len >= depth)
+        return;
+    int i = 1;
+    for (const rel *r = query->first_arg; r; r = r->next_arg, i++) {
+        if (r->arg->kind == VARIABLE)
+            continue;
+        if (i > 2)
+            *whole = false;
+        else
+            mask_codes(r->arg, 2 * slot + i, len + 1, depth, want, mask, whole);
+    }
+}
+
+} // namespace
+
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
 {
+    unsigned char want[16] = {}, mask[16] = {};
+    bool whole = true;
+    mask_codes(query, 0, 0, clamp_depth(depth), want, mask, &whole);
+    std::memcpy(probe->code_want, want, sizeof probe->code_want);
+    std::memcpy(probe->code_mask, mask, sizeof probe->code_mask);
+    probe->codes_whole = whole;
     probe->root_code = symbol_code(query);
     probe->depth = clamp_depth(depth);
     probe->signature = query_signature(query, 0, probe->depth);
@@ -1077,6 +1258,41 @@ bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored)
         }
     }
     return true;
+}
+
+void fpa_instance_candidates(fpa_tree *tree, const fpa_instance_probe *probe,
+                             std::vector<term *> *out)
+{
+    out->clear();
+    list_copy *c = nullptr;
+    if (tree && tree->kind == LEAF_NODE && tree->terms == tree->head->terms) {
+        c = find_copy(tree->head);
+        if (!c) {
+            long n = 0;
+            for (const term_ptr *p = tree->terms; p && n < fpa_copy_threshold; p = p->next)
+                n++;
+            if (n >= fpa_copy_threshold)
+                c = build_copy(tree->head);
+        }
+    }
+    if (!c) {
+        while (term *t = fpa_next_candidate(tree, 0))
+            if (fpa_probe_passes(probe, t))
+                out->push_back(t);
+        return;
+    }
+    // The leaf is done with as its last candidate would have left it.
+    free_fpa_tree(tree);
+    const std::uint64_t w0 = probe->code_want[0], w1 = probe->code_want[1];
+    const std::uint64_t m0 = probe->code_mask[0], m1 = probe->code_mask[1];
+    const bool whole = probe->codes_whole;
+    for (auto e = c->entries.rbegin(); e != c->entries.rend(); ++e) {
+        limit_tick();
+        if ((e->codes[0] & m0) != w0 || (e->codes[1] & m1) != w1 || !e->t)
+            continue;
+        if (whole || fpa_probe_passes(probe, e->t))
+            out->push_back(e->t);
+    }
 }
 
 bool fpa_probe_may_pass(const fpa_instance_probe *probe, const term *stored)
@@ -1149,6 +1365,8 @@ int fpa_check_table(const fpa_table *table, std::FILE *fp)
             }
             if (const char *why = lanes_fault(h))
                 fault(b, why);
+            if (const char *why = copy_fault(h))
+                fault(b, why);
             if (find_head(table, h->path) != h)
                 fault(b, "entry not found by its path");
             heads++;
@@ -1165,6 +1383,16 @@ int fpa_laned_entries(const fpa_table *table)
     for (const fpa_head *first : table->buckets)
         for (const fpa_head *h = first; h; h = h->next)
             if (find_lanes(h))
+                n++;
+    return n;
+}
+
+int fpa_copied_entries(const fpa_table *table)
+{
+    int n = 0;
+    for (const fpa_head *first : table->buckets)
+        for (const fpa_head *h = first; h; h = h->next)
+            if (find_copy(h))
                 n++;
     return n;
 }
@@ -1203,6 +1431,7 @@ void reset_fpa()
     atom_id_counter = 0;
     term_id_counter = 0;
     fpa_lane_threshold = 48;
+    fpa_copy_threshold = 32;
     for (void *&p : free_paths)
         p = nullptr;
     while (slab_chain) {
@@ -1217,6 +1446,7 @@ void reset_fpa()
     lane_used = 0;
     head_finders.clear();
     last_finder = nullptr;
+    list_copies.clear();
     signature_cache = std::vector<signature_entry>();
     signature_depth = -1;
 }

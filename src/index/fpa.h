@@ -113,11 +113,22 @@ struct fpa_instance_probe
     // Per path: its length n, then n pairs (argument number, symbol code).
     std::vector<int> steps;
     std::vector<int> work, prefix; // room for building
+    // The codes the query asks for at the top positions a list copy keeps, and
+    // whether they are all that it asks.
+    std::uint64_t code_want[2] = {};
+    std::uint64_t code_mask[2] = {};
+    bool codes_whole = false;
 };
 // Compiles query (a non-variable) to depth into probe, reusing its room.
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth);
 // fpa_instance_paths(query, stored, depth) for the compiled query.
 bool fpa_probe_passes(const fpa_instance_probe *probe, const term *stored);
+// Runs tree (an instance query narrowed by fpa_shortest_leaf; null: none) to its
+// end and puts into out the candidates that probe passes, in the order the tree
+// yields them: the very terms of the whole query. A long leaf list is read from a
+// compact copy of it, made on its first such reading and kept up to date after.
+void fpa_instance_candidates(fpa_tree *tree, const fpa_instance_probe *probe,
+                             std::vector<term *> *out);
 // False only where fpa_probe_passes is false, and at constant cost: the root code and
 // the query's path bits against those of every node path of stored, which an indexed
 // term keeps (outside the pools) after its first test.
@@ -133,6 +144,11 @@ void fpa_discard_query(fpa_tree *tree);
 extern int fpa_lane_threshold;
 // Entries of the index that carry lanes.
 int fpa_laned_entries(const fpa_table *table);
+// An instance query reads a list of at least this many terms from a compact copy
+// (a setting for tests; the copies never change what a query finds).
+extern int fpa_copy_threshold;
+// Entries of the index whose lists have a compact copy for instance queries.
+int fpa_copied_entries(const fpa_table *table);
 
 // Debug walker: checks bucket order and hashing, path form and the order and
 // uniqueness of every term list, and the lanes of long lists against their lists;

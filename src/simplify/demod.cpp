@@ -6,6 +6,7 @@
 #include "simplify/demod.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "base/clocks.h"
 #include "base/limits.h"
@@ -600,19 +601,24 @@ term_ptr *back_demod_candidates(term *demod_atom)
     c->multiplier = 1;
     term_ptr *result = nullptr;
     if (flag(INDEX_FOR_BACK_DEMOD)) {
-        // Every term is an instance of a variable; the index takes no variable query.
-        fpa_tree *q = lhs->kind == VARIABLE
-                          ? fpa_query_all(back_demod_index)
-                          : fpa_shortest_leaf(fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS),
-                                                              back_demod_index));
-        // Candidates of one list of the query: those on all its paths are matched.
-        static fpa_instance_probe probe;
-        if (lhs->kind != VARIABLE)
+        if (lhs->kind == VARIABLE) {
+            // Every term is an instance of a variable; the index takes no variable query.
+            fpa_tree *q = fpa_query_all(back_demod_index);
+            while (term *cand = fpa_next_candidate(q, 0))
+                if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+                    push_term(&result, cand);
+        } else {
+            // Candidates of one list of the query: those on all its paths are matched.
+            fpa_tree *q = fpa_shortest_leaf(
+                fpa_build_query(lhs, QUERY_INSTANCES, parm(FPA_TERMS), back_demod_index));
+            static fpa_instance_probe probe;
+            static std::vector<term *> passed;
             fpa_probe_set(&probe, lhs, parm(FPA_TERMS));
-        while (term *cand = fpa_next_candidate(q, 0))
-            if ((lhs->kind == VARIABLE || fpa_probe_passes(&probe, cand)) &&
-                demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
-                push_term(&result, cand);
+            fpa_instance_candidates(q, &probe, &passed);
+            for (term *cand : passed)
+                if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+                    push_term(&result, cand);
+        }
     } else {
         for (int b = 0; b < TERM_TAB_SIZE; b++)
             for (term_ptr *p = term_tab_bucket(b); p; p = p->next)

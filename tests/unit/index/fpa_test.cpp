@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -1091,6 +1092,105 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
     EXPECT_GT(in, 1000);
     EXPECT_GT(out, 1000);
     EXPECT_GT(refused, out / 2);
+}
+
+// The candidates of a narrowed instance query, read from a list's compact copy, are
+// those of the whole query in its order, while terms come and go (old numbers
+// coming back into the middle of a list) and with what the copy cannot tell: a
+// third argument, positions below its three levels, and symbols sharing a code.
+TEST_F(FpaTest, CopiedListsGiveTheWholeQuerysCandidates)
+{
+    std::mt19937 rng(2024);
+    auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int a = find_or_add_symbol("a", 0), b = find_or_add_symbol("b", 0);
+    int g = find_or_add_symbol("g", 1), f = find_or_add_symbol("f", 2);
+    int k = symbol_with_code_of(f, "k_fpa_copy_f", 2);
+    int h3 = find_or_add_symbol("h_fpa_copy", 3);
+    ASSERT_GT(k, 0);
+    std::function<term *(int)> make = [&](int levels) -> term * {
+        int r = below(20);
+        if (levels == 0 || r < 5)
+            return r < 3 ? mk_var(below(3)) : mk_name(r == 3 ? a : b);
+        if (r < 7)
+            return mk_app(g, {make(levels - 1)});
+        if (r < 9)
+            return mk_app(h3, {make(levels - 1), make(levels - 1), make(levels - 1)});
+        return mk_app(r < 11 ? k : f, {make(levels - 1), make(levels - 1)});
+    };
+    int saved_threshold = fpa_copy_threshold;
+    long copied = 0, found = 0;
+    for (int d : {1, 3, 8}) {
+        SCOPED_TRACE(d);
+        depth = d;
+        fpa_copy_threshold = d == 8 ? 1 : saved_threshold;
+        std::vector<term *> pool;
+        for (int i = 0; i < 500; i++) {
+            // A third of them alike at the top, told apart only further down.
+            term *t = make(i % 3 ? 6 : 2);
+            if (i % 3 == 0)
+                for (int n = 3 + below(3); n > 0; n--)
+                    t = n % 2 ? mk_app(g, {t}) : mk_app(f, {t, mk_name(a)});
+            pool.push_back(t);
+            made.push_back(t);
+        }
+        // Queries: random terms, and stored ones with some subterms made variables, so
+        // that many terms nearly match.
+        std::function<term *(const term *, int)> generalize = [&](const term *t,
+                                                                  int level) -> term * {
+            if (level > 0 && below(5) == 0)
+                return mk_var(below(3));
+            if (t->kind == VARIABLE)
+                return mk_var(t->var_num);
+            if (t->kind == NAME)
+                return mk_name(t->sym_num);
+            std::vector<term *> args;
+            for (const rel *r = t->first_arg; r; r = r->next_arg)
+                args.push_back(generalize(r->arg, level + 1));
+            return mk_app(t->sym_num, args);
+        };
+        std::vector<term *> queries;
+        for (int i = 0; i < 60; i++) {
+            term *q = i % 2 ? make(4) : generalize(pool[below(static_cast<int>(pool.size()))], 0);
+            made.push_back(q);
+            if (q->kind != VARIABLE)
+                queries.push_back(q);
+        }
+        for (int step = 0; step < 1500 && !HasFailure(); step++) {
+            term *t = pool[below(static_cast<int>(pool.size()))];
+            bool in = std::find(stored.begin(), stored.end(), t) != stored.end();
+            if (!in) {
+                fpa_add_term(t, depth, table);
+                stored.push_back(t);
+            } else if (step > 600 && below(2) == 0) {
+                fpa_remove_term(t, depth, table);
+                stored.erase(std::find(stored.begin(), stored.end(), t));
+            }
+            if (step % 50 != 49)
+                continue;
+            EXPECT_EQ(check_output(table), "");
+            for (term *q : queries) {
+                std::vector<term *> want = query(q, QUERY_INSTANCES, depth, table);
+                fpa_instance_probe probe;
+                fpa_probe_set(&probe, q, depth);
+                std::vector<term *> got;
+                fpa_instance_candidates(
+                    fpa_shortest_leaf(fpa_build_query(q, QUERY_INSTANCES, depth, table)), &probe,
+                    &got);
+                EXPECT_EQ(got, want) << term_text(q);
+                EXPECT_EQ(trees_in_use(), trees_before);
+                found += static_cast<long>(got.size());
+            }
+            copied += fpa_copied_entries(table);
+        }
+        while (!stored.empty()) {
+            fpa_remove_term(stored.back(), depth, table);
+            stored.pop_back();
+        }
+        EXPECT_EQ(fpa_copied_entries(table), 0);
+    }
+    fpa_copy_threshold = saved_threshold;
+    EXPECT_GT(copied, 100);
+    EXPECT_GT(found, 10000);
 }
 
 TEST(FpaIndexes, StartUpCreatesSevenEmptyTables)
