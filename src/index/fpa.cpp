@@ -511,18 +511,18 @@ const char *lanes_fault(const fpa_head *h)
 // An instance query reads one whole list and tests each term on the query's other
 // paths, which means reading the term. For a list that such queries read, a copy
 // beside it keeps per term the symbol codes of its top positions: the root and
-// arguments 1 and 2 down to three levels, numbered as in a heap (children of slot
+// arguments 1 and 2 down to four levels, numbered as in a heap (children of slot
 // k at 2k+1 and 2k+2; 0 where the term has no such position). Most candidates are
 // refused from the copy alone. The copy is in increasing path_index_id, the list's
 // order reversed, so a new term mostly goes at its end; a removed term leaves a gap
 // until the copy is packed. Like the lanes, copies are the process's own memory.
-constexpr int CODE_SLOTS = 15;
+constexpr int CODE_SLOTS = 31;
 
 struct copy_entry
 {
     term *t; // null: removed
     int id;
-    std::uint64_t codes[2];
+    std::uint64_t codes[4];
 };
 
 struct list_copy
@@ -546,7 +546,7 @@ void fill_codes(const term *t, int slot, unsigned char *codes)
 
 copy_entry entry_of(term *t)
 {
-    unsigned char codes[16] = {};
+    unsigned char codes[32] = {};
     fill_codes(t, 0, codes);
     copy_entry e;
     e.t = t;
@@ -597,7 +597,7 @@ void copy_remove(list_copy *c, const term *t)
     for (; at != v.end() && at->id == id; ++at) {
         if (at->t == t) {
             at->t = nullptr;
-            at->codes[0] = at->codes[1] = 0;
+            std::memset(at->codes, 0, sizeof at->codes);
             c->gaps++;
             break;
         }
@@ -626,7 +626,7 @@ const char *copy_fault(const fpa_head *h)
         if (e == c->entries.rend() || e->t != p->t)
             return "list copy with other terms";
         copy_entry want = entry_of(p->t);
-        if (e->id != want.id || e->codes[0] != want.codes[0] || e->codes[1] != want.codes[1])
+        if (e->id != want.id || std::memcmp(e->codes, want.codes, sizeof want.codes) != 0)
             return "list copy with other codes";
     }
     for (; e != c->entries.rend(); ++e) {
@@ -1214,7 +1214,7 @@ void mask_codes(const term *query, int slot, int len, int depth, unsigned char *
 
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
 {
-    unsigned char want[16] = {}, mask[16] = {};
+    unsigned char want[32] = {}, mask[32] = {};
     bool whole = true;
     mask_codes(query, 0, 0, clamp_depth(depth), want, mask, &whole);
     std::memcpy(probe->code_want, want, sizeof probe->code_want);
@@ -1283,12 +1283,12 @@ void fpa_instance_candidates(fpa_tree *tree, const fpa_instance_probe *probe,
     }
     // The leaf is done with as its last candidate would have left it.
     free_fpa_tree(tree);
-    const std::uint64_t w0 = probe->code_want[0], w1 = probe->code_want[1];
-    const std::uint64_t m0 = probe->code_mask[0], m1 = probe->code_mask[1];
+    const std::uint64_t *w = probe->code_want, *m = probe->code_mask;
     const bool whole = probe->codes_whole;
     for (auto e = c->entries.rbegin(); e != c->entries.rend(); ++e) {
         limit_tick();
-        if ((e->codes[0] & m0) != w0 || (e->codes[1] & m1) != w1 || !e->t)
+        if ((e->codes[0] & m[0]) != w[0] || (e->codes[1] & m[1]) != w[1] ||
+            (e->codes[2] & m[2]) != w[2] || (e->codes[3] & m[3]) != w[3] || !e->t)
             continue;
         if (whole || fpa_probe_passes(probe, e->t))
             out->push_back(e->t);

@@ -115,8 +115,8 @@ struct fpa_instance_probe
     std::vector<int> work, prefix; // room for building
     // The codes the query asks for at the top positions a list copy keeps, and
     // whether they are all that it asks.
-    std::uint64_t code_want[2] = {};
-    std::uint64_t code_mask[2] = {};
+    std::uint64_t code_want[4] = {};
+    std::uint64_t code_mask[4] = {};
     bool codes_whole = false;
 };
 // Compiles query (a non-variable) to depth into probe, reusing its room.

@@ -1128,7 +1128,7 @@ TEST_F(FpaTest, CopiedListsGiveTheWholeQuerysCandidates)
             // A third of them alike at the top, told apart only further down.
             term *t = make(i % 3 ? 6 : 2);
             if (i % 3 == 0)
-                for (int n = 3 + below(3); n > 0; n--)
+                for (int n = 4 + below(4); n > 0; n--)
                     t = n % 2 ? mk_app(g, {t}) : mk_app(f, {t, mk_name(a)});
             pool.push_back(t);
             made.push_back(t);
