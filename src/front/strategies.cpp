@@ -16,8 +16,11 @@ namespace tarlo {
     "clear(print_kept). clear(print_new_demod). clear(print_back_demod). clear(print_back_sub). "
 #define MEM "assign(max_mem, 250000). "
 // Binary resolution on selected literals: everything goes to sos; back subsumption is
-// off, as it finds next to nothing there and costs most of the time.
-#define SELECT "set(binary_res). set(factor). set(unit_deletion). clear(back_sub). "
+// off, as it finds next to nothing there and costs most of the time. The derived rules
+// it keeps fill 250 MB within seconds, so these get 1 GB.
+#define SELECT                                                                                     \
+    "assign(max_mem, 1000000). set(binary_res). set(factor). set(unit_deletion). "                 \
+    "clear(back_sub). "
 
 // clang-format off
 const strategy strategy_table[] = {
@@ -50,11 +53,11 @@ const strategy strategy_table[] = {
     {"kb_binary_w24", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24)."},
     {"kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
     {"para_units_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(para_from). set(para_into). set(para_from_units_only). set(para_into_units_only). set(dynamic_demod_all). set(back_demod). set(lrpo). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
-    {"sel_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest"},
-    {"sel_r20", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, 20).", -1, 0, "heaviest"},
-    {"sel_fit8", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, 4).", 8, 0, "heaviest"},
-    {"sel_bs", PLACE_ALL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4).", -1, 0, "heaviest"},
-    {"sel_max_wt", PLACE_ALL, QUIET MEM SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max"},
+    {"sel_wt", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest"},
+    {"sel_r20", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 20).", -1, 0, "heaviest"},
+    {"sel_fit8", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", 8, 0, "heaviest"},
+    {"sel_bs", PLACE_ALL, QUIET "assign(max_mem, 1000000). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4).", -1, 0, "heaviest"},
+    {"sel_max_wt", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max"},
     {"sine1_auto2", PLACE_AUTO, "set(auto2). " MEM, -1, 1.5},
     {"sine1_kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 1.5},
     {"binary_queue", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(sos_queue)."},
