@@ -38,7 +38,8 @@ import tptp2in  # noqa: E402
 def strategy_table():
     """(name, placement, commands) from the C++ table, in table order."""
     text = open(os.path.join(REPO, "src", "front", "strategies.cpp")).read()
-    macros = dict(re.findall(r'#define (\w+)\s*\\?\s*"([^"]*)"', text))
+    macros = {name: "".join(re.findall(r'"([^"]*)"', body)) for name, body in
+              re.findall(r'#define (\w+)((?:\s*\\?\s*"[^"]*")+)', text)}
     table = []
     for m in re.finditer(r'\{"(\w+)", PLACE_(\w+), ([^}]*)\},', text):
         # The commands are the first field; the weight margin, tolerance and selection follow.
