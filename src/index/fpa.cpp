@@ -968,6 +968,11 @@ term *fpa_next_candidate(fpa_tree *n, int bound)
             return nullptr;
         }
         n->terms = p->next;
+        // The caller reads the next candidate soon: start loading it.
+        if (term_ptr *q = p->next) {
+            __builtin_prefetch(q->t);
+            __builtin_prefetch(q->next);
+        }
         return p->t;
     }
     case INTERSECT_NODE: {

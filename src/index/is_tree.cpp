@@ -225,6 +225,10 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, 
     }
     term *atom = f->terms->t;
     f->terms = f->terms->next;
+    // The caller reads the atom's literal now and the next atom soon.
+    __builtin_prefetch(atom->contained_in);
+    if (f->terms)
+        __builtin_prefetch(f->terms->t);
     if (left && --*left == 0)
         f->terms = nullptr;
     return atom;
