@@ -38,10 +38,13 @@ import tptp2in  # noqa: E402
 def strategy_table():
     """(name, placement, commands) from the C++ table, in table order."""
     text = open(os.path.join(REPO, "src", "front", "strategies.cpp")).read()
-    macros = dict(re.findall(r'#define (\w+)\s*\\?\s*"([^"]*)"', text))
+    macros = {name: "".join(re.findall(r'"([^"]*)"', body)) for name, body in
+              re.findall(r'#define (\w+)((?:\s*\\?\s*"[^"]*")+)', text)}
     table = []
     for m in re.finditer(r'\{"(\w+)", PLACE_(\w+), ([^}]*)\},', text):
-        parts = re.findall(r'"([^"]*)"|(\w+)', m.group(3))
+        # The commands are the first field; the weight margin, tolerance and selection follow.
+        first = re.split(r',(?=(?:[^"]*"[^"]*")*[^"]*$)', m.group(3))[0]
+        parts = re.findall(r'"([^"]*)"|(\w+)', first)
         commands = "".join(s if s else macros.get(w, "") for s, w in parts)
         table.append((m.group(1), m.group(2).lower(), commands))
     return table

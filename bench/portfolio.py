@@ -3,7 +3,7 @@
 
     bench/portfolio.py [--cores N] [--cpu-limit S] [--jobs J] [--out FILE]
                        [--binary PATH] [--problems DIR] [--prover tarlo,eprover]
-                       [--unproved-in FILE]
+                       [--unproved-in FILE] [--only FILE]
 
 Each problem of MANIFEST.tsv (convertible ones) is run as
 `tarlo --cpu-limit=S [--cores=N] FILE`; the SZS status, the winning strategy and the
@@ -11,7 +11,8 @@ wall time are recorded. With --prover eprover the same is done with
 `eprover --auto -s --cpu-limit=S`; with --prover tarlo,eprover both run in the same
 pool, interleaved problem by problem, so the load of the machine hits both alike (one
 output file each). --unproved-in FILE runs only the problems that FILE (an earlier
-output) ran and did not prove. With more than one prover, a table of proofs by form and
+output) ran and did not prove; --only FILE only the problems listed in FILE (paths as
+in the manifest, one a line). With more than one prover, a table of proofs by form and
 domain side by side ends the report. Rows already in the output file are kept, so an
 interrupted run goes on where it stopped. Prints proofs by domain and by form, and
 every unsound answer: a proof of a Satisfiable or CounterSatisfiable problem, or a
@@ -66,11 +67,15 @@ def main():
     ap.add_argument("--out", default="")
     ap.add_argument("--report-only", action="store_true")
     ap.add_argument("--unproved-in", default="")
+    ap.add_argument("--only", default="", help="a file of problem paths, one a line: only those")
     args = ap.parse_args()
     root = os.path.abspath(args.problems)
     provers = args.prover.split(",")
     rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(root, "MANIFEST.tsv"))][1:]
     rows = [r for r in rows if r[7] == "ok"]
+    if args.only:
+        wanted = set(line.strip() for line in open(args.only) if line.strip())
+        rows = [r for r in rows if r[0] in wanted]
     if args.unproved_in:
         earlier = load(args.unproved_in)
         rows = [r for r in rows if r[0] in earlier and earlier[r[0]][3] not in PROOF]

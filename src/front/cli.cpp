@@ -27,6 +27,7 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
+#include "inference/resolve.h"
 #include "language/parser.h"
 #include "language/reader.h"
 #include "proof/proof.h"
@@ -56,6 +57,11 @@ const char *const USAGE =
     "                       processes at a time (default: all cores); the first\n"
     "                       answer wins and names its strategy\n"
     "  --schedule           print the problem's class and its schedule, and stop\n"
+    "  --selection=RULE     binary resolution resolves only on one selected negative\n"
+    "                       literal of a clause that has one: heaviest, lightest or\n"
+    "                       deepest (with _max after it, a clause without negative\n"
+    "                       literals only on those of the greatest predicate); none\n"
+    "                       (the default) resolves on every literal\n"
     "  --strategy=NAME      run only that strategy of the schedule table, or\n"
     "  --strategy=TEXT      commands of our language read before a TPTP problem\n"
     "                       instead of the schedule, e.g. 'set(binary_res).'\n"
@@ -331,6 +337,8 @@ void apply_command_line(const run_request &r)
     }
     if (r.proof != proof_mode::CLASSIC)
         Flags[PRINT_PROOFS].val = 0;
+    if (r.selection)
+        parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal);
 }
 
 int front_exit_hook(int code)
@@ -494,6 +502,15 @@ int parse_command_line(int argc, char **argv, run_request *r)
                 return USAGE_EXIT;
             }
             r->cores = v > 1024 ? 1024 : static_cast<int>(v);
+        } else if (key == "--selection") {
+            literal_selection rule;
+            bool maximal;
+            if (!parse_literal_selection(value.c_str(), &rule, &maximal)) {
+                usage_error("option --selection takes none, heaviest, lightest or deepest, "
+                            "each but none also with _max after it");
+                return USAGE_EXIT;
+            }
+            r->selection = argv[i] + eq + 1;
         } else if (a == "--schedule") {
             r->print_schedule = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -39,6 +39,9 @@ struct run_request
     // being a symbol that occurs in at most this many times as many items as the
     // axiom's rarest symbol. Without a goal every item is read.
     double relevance = 0;
+    // Literal selection for binary resolution ("heaviest", ...; see
+    // parse_literal_selection), or null for none.
+    const char *selection = nullptr;
     // Called once the input is read, before it is processed (the portfolio's feature
     // scan, or a strategy's fitted weight limit).
     void (*after_input)() = nullptr;

@@ -536,6 +536,8 @@ void fit_weight_limit()
     q.strategy_commands = s->commands;
     q.all_in_sos = s->placement == PLACE_ALL;
     q.relevance = s->relevance;
+    if (s->selection && !q.selection)
+        q.selection = s->selection;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;
@@ -586,6 +588,8 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
         if (schedule[i]->relevance > 0)
             std::printf(" [only the input relevant to the goal, tolerance %g]",
                         schedule[i]->relevance);
+        if (schedule[i]->selection)
+            std::printf(" [literal selection %s]", schedule[i]->selection);
         std::printf("\n");
     }
 }

@@ -15,6 +15,12 @@ namespace tarlo {
 #define QUIET                                                                                      \
     "clear(print_kept). clear(print_new_demod). clear(print_back_demod). clear(print_back_sub). "
 #define MEM "assign(max_mem, 250000). "
+// Binary resolution on selected literals: everything goes to sos; back subsumption is
+// off, as it finds next to nothing there and costs most of the time. The derived rules
+// it keeps fill 250 MB within seconds, so these get 1 GB.
+#define SELECT                                                                                     \
+    "assign(max_mem, 1000000). set(binary_res). set(factor). set(unit_deletion). "                 \
+    "clear(back_sub). "
 
 // clang-format off
 const strategy strategy_table[] = {
@@ -47,6 +53,11 @@ const strategy strategy_table[] = {
     {"kb_binary_w24", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24)."},
     {"kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
     {"para_units_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(para_from). set(para_into). set(para_from_units_only). set(para_into_units_only). set(dynamic_demod_all). set(back_demod). set(lrpo). assign(pick_given_ratio, 3). assign(max_weight, 30)."},
+    {"sel_wt", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest"},
+    {"sel_r20", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 20).", -1, 0, "heaviest"},
+    {"sel_fit8", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", 8, 0, "heaviest"},
+    {"sel_bs", PLACE_ALL, QUIET "assign(max_mem, 1000000). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4).", -1, 0, "heaviest"},
+    {"sel_max_wt", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max"},
     {"sine1_auto2", PLACE_AUTO, "set(auto2). " MEM, -1, 1.5},
     {"sine1_kb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 1.5},
     {"binary_queue", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(sos_queue)."},
@@ -113,19 +124,19 @@ struct class_schedule
 const class_schedule schedules[] = {
     {"cnf_eq", "auto"},
     {"cnf_heq", "auto"},
-    {"cnf_horn", "auto auto_w40"},
-    {"cnf_nonhorn", "auto2"},
+    {"cnf_horn", "sel_max_wt auto_w40"},
+    {"cnf_nonhorn", "auto2 binary_ancestor"},
     {"cnf_ueq", "auto2_w30"},
     {"fof_eq", "sine_auto2 sine_kb_binary auto"},
     {"fof_neq", "auto"},
 };
 // The order in which the other strategies fill spare cores.
-const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 auto_fit2 auto2_w30 "
-                                "binary_ancestor auto_fit12 auto_age auto_fit6 auto_w30r2 auto_ur "
+const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 sel_max_wt auto_fit2 auto2_w30 "
+                                "binary_ancestor sel_fit8 auto_fit12 auto_age auto_fit6 auto_w30r2 auto_ur "
                                 "auto_vars4 hyper_goal kb_hyper_goal kb_binary kb_binary_w24 "
                                 "para_units_goal sine_auto sine_binary binary_goal auto_w24 ur "
                                 "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4 sine1_auto2 sine1_kb_binary "
-                                "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal";
+                                "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal sel_wt sel_r20 sel_bs";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

@@ -25,6 +25,8 @@ struct strategy
     // When positive, only the input relevant to the goal is read, with this tolerance
     // (run_request::relevance); a saturation then shows no model.
     double relevance = 0;
+    // When set, the literal selection of binary resolution (run_request::selection).
+    const char *selection = nullptr;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).

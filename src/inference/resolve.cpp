@@ -493,6 +493,114 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2)
     return r;
 }
 
+namespace {
+
+// Symbols of t, variables included; its depth into *depth (a name or variable: 0).
+int symbols_and_depth(const term *t, int *depth)
+{
+    *depth = 0;
+    if (t->kind != COMPLEX)
+        return 1;
+    int n = 1;
+    for (const rel *r = t->first_arg; r; r = r->next_arg) {
+        int d;
+        n += symbols_and_depth(r->arg, &d);
+        if (d + 1 > *depth)
+            *depth = d + 1;
+    }
+    return n;
+}
+
+// Real literals that the clash indexes hold.
+bool selectable_type(const literal *l)
+{
+    return lit_type(l) != ANSWER_LIT && lit_type(l) != EVALUABLE_ATOM;
+}
+
+// Negative literals that may be selected.
+bool selectable(const literal *l)
+{
+    return !l->sign && selectable_type(l);
+}
+
+// Whether a is to be selected rather than b (both selectable, b first in the clause).
+bool better_selection(const literal *a, const literal *b)
+{
+    int da, db;
+    int wa = symbols_and_depth(a->atom, &da);
+    int wb = symbols_and_depth(b->atom, &db);
+    switch (binary_selection) {
+    case literal_selection::HEAVIEST:
+        return wa > wb;
+    case literal_selection::LIGHTEST:
+        return wa < wb;
+    case literal_selection::DEEPEST:
+        return da > db || (da == db && wa > wb);
+    case literal_selection::NONE:
+        break;
+    }
+    return false;
+}
+
+// The selected negative literal of c, or null when c has none.
+const literal *selected_literal(const clause *c)
+{
+    const literal *best = nullptr;
+    for (const literal *l = c->literals; l; l = l->next)
+        if (selectable(l) && (!best || better_selection(l, best)))
+            best = l;
+    return best;
+}
+
+} // namespace
+
+literal_selection binary_selection = literal_selection::NONE;
+bool binary_positive_maximal = false;
+
+bool binary_resolvable(const literal *l)
+{
+    if (binary_selection == literal_selection::NONE)
+        return true;
+    const clause *c = l->clause;
+    if (!l->sign)
+        return selected_literal(c) == l;
+    if (literal_counts_of(c).neg > 0 && selected_literal(c))
+        return false;
+    // No negative literal is selected: any literal, or only the maximal ones.
+    if (!binary_positive_maximal)
+        return true;
+    int lv = lex_val_of(l->atom->sym_num);
+    for (const literal *m = c->literals; m; m = m->next)
+        if (m != l && m->sign && selectable_type(m) && lex_val_of(m->atom->sym_num) > lv)
+            return false;
+    return true;
+}
+
+bool parse_literal_selection(const char *text, literal_selection *rule, bool *positive_maximal)
+{
+    static const struct
+    {
+        const char *name;
+        literal_selection rule;
+    } names[] = {{"none", literal_selection::NONE},
+                 {"heaviest", literal_selection::HEAVIEST},
+                 {"lightest", literal_selection::LIGHTEST},
+                 {"deepest", literal_selection::DEEPEST}};
+    std::size_t n = std::strlen(text);
+    bool maximal = n > 4 && std::strcmp(text + n - 4, "_max") == 0;
+    if (maximal)
+        n -= 4;
+    for (const auto &e : names)
+        if (std::strlen(e.name) == n && std::strncmp(e.name, text, n) == 0) {
+            if (maximal && e.rule == literal_selection::NONE)
+                return false;
+            *rule = e.rule;
+            *positive_maximal = maximal;
+            return true;
+        }
+    return false;
+}
+
 void resolve_binary(clause *given)
 {
     clock_guard timing(BINARY_TIME);
@@ -501,11 +609,13 @@ void resolve_binary(clause *given)
     context *c2 = get_context();
     c2->multiplier = PARTNER_MULT;
     for (literal *l = given->literals; l; l = l->next) {
-        if (lit_type(l) == ANSWER_LIT)
+        if (lit_type(l) == ANSWER_LIT || !binary_resolvable(l))
             continue;
         fpa_table *index = l->sign ? clash_neg_index : clash_pos_index;
         fpa_tree *q = fpa_build_query(l->atom, QUERY_UNIFY, parm(FPA_LITERALS), index);
         for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
+            if (!binary_resolvable(literal_of(a)))
+                continue;
             trail *tr = nullptr;
             if (!unify(l->atom, c1, a, c2, &tr))
                 continue;
@@ -633,6 +743,8 @@ void run_clash(const clash_request &q)
 void reset_resolve()
 {
     resolvent_sink = pre_process_into_sos;
+    binary_selection = literal_selection::NONE;
+    binary_positive_maximal = false;
 }
 
 } // namespace tarlo

@@ -64,7 +64,21 @@ extern void (*resolvent_sink)(clause *c);
 // Whether hot-list inference is running now (the hot list's hot_indexes_installed;
 // null: never). Resolvents made while it is get the given clause's heat + 1.
 extern bool (*hot_inference_test)();
-// Back to start-up: resolvents go to the sos pipeline (the hot list puts its test back).
+// Which literals binary resolution resolves upon (both in the given clause and in
+// its partner). NONE: every literal. Otherwise, in a clause with a negative literal
+// only one negative literal is selected, by the rule's measure; a clause without one
+// resolves on any literal, or with binary_positive_maximal only on those whose
+// predicate has the greatest lex_val. Default NONE, clear.
+enum class literal_selection : unsigned char {
+    NONE,
+    HEAVIEST, // the negative literal with the most symbols (the first of equals)
+    LIGHTEST, // the one with the fewest symbols
+    DEEPEST,  // the one whose atom is deepest, then the heaviest of those
+};
+extern literal_selection binary_selection;
+extern bool binary_positive_maximal;
+// Back to start-up: resolvents go to the sos pipeline (the hot list puts its test back),
+// no literal selection.
 void reset_resolve();
 
 // The rules, run on the given clause (already in usable and in the clash indexes).
@@ -76,6 +90,12 @@ void resolve_neg_hyper(clause *given);
 // unified on them: history binary with both ids, answer literals merged under
 // prog_synthesis.
 clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2);
+
+// Whether binary resolution may resolve upon l under binary_selection.
+bool binary_resolvable(const literal *l);
+// Reads a selection setting: a rule ("none", "heaviest", "lightest", "deepest"), with
+// "_max" after it for binary_positive_maximal ("heaviest_max"); whether it is one.
+bool parse_literal_selection(const char *text, literal_selection *rule, bool *positive_maximal);
 
 // order_hyper: no other real literal of lit's clause is positive while lit is
 // negative, nor has lit's sign and a predicate with a greater lex_val.

@@ -54,6 +54,9 @@ flags)
     run 2 --proof-graph= x.p
     run 2 a.p b.p
     has err "more than one problem file"
+    run 2 --selection=biggest x.p
+    has err "option --selection takes none, heaviest, lightest or deepest"
+    run 2 --selection=none_max x.p
     ;;
 classic)
     # A file in our language runs exactly as on standard input (the banner's command
@@ -311,11 +314,25 @@ portfolio)
     run 1 --strategy=sine_auto ${tag}_relsat.p
     has out "% 2 of 3 input items are relevant to the goal."
     has out "% SZS status GaveUp for ${tag}_relsat"
+    # Literal selection: with the rule, resolving on -p(X) (the first of two equally
+    # heavy negative literals) and then on -q(a) leaves nothing to do, and with every
+    # clause in sos that saturation is complete. Without it, ~r(b) resolves with r(X).
+    problem ${tag}_sel.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|~q(X)|r(X)). cnf(c,negated_conjecture,~r(b)).'
+    run 0 --strategy=sel_wt ${tag}_sel.p
+    has out "given clause #4: "
+    lacks out "given clause #5: "
+    has out "% SZS status Satisfiable for ${tag}_sel"
+    run 0 --strategy=sel_wt --selection=none ${tag}_sel.p
+    has out "given clause #5: "
+    has out "% SZS status Satisfiable for ${tag}_sel"
+    run 0 --schedule --strategy=sel_wt ${tag}_sel.p
+    has out "[literal selection heaviest]"
     # The schedule follows the shape of the clauses.
     run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
     has out "% Problem class cnf_horn: cnf, no equality, Horn"
     has out "% Schedule on 2 cores within 10 s:"
-    has out "% 1. auto ("
+    has out "% 1. sel_max_wt ("
+    has out "[literal selection heaviest_max]"
     problem ${tag}_ueq.p 'cnf(a,axiom,f(X,e)=X). cnf(c,negated_conjecture,f(a,e)!=a).'
     run 0 --schedule ${tag}_ueq.p
     has out "% Problem class cnf_ueq: cnf, with equality, Horn, unit"

@@ -10,9 +10,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Command-line options of the case, if any, one line in <case>.args.
+args=()
+if [ -f "$base.args" ]; then
+    read -r -a args <"$base.args"
+fi
+
 # Run from the case's folder so that include paths are relative to it, with the
-# command line reading just "tarlo".
-(cd "$dir" && exec -a tarlo "$bin" <"$case_in" >"$work/out" 2>"$work/err")
+# command line reading "tarlo" and the case's options.
+(cd "$dir" && exec -a tarlo "$bin" "${args[@]}" <"$case_in" >"$work/out" 2>"$work/err")
 code=$?
 
 status=0

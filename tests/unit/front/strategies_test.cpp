@@ -103,14 +103,16 @@ TEST(Strategies, FeaturesAndClassesOfProblemShapes)
 TEST(Strategies, ScheduleChosenByShape)
 {
     problem_features horn = features_of({"-st_p(i(x,y)) | -st_p(x) | st_p(y)."});
+    problem_features nonhorn = features_of({"st_p(x) | st_q(x).", "-st_p(st_a)."});
     problem_features ueq = features_of({"st_f(x,st_e) = x."});
     problem_features fof_eq = features_of({"st_a = st_b | st_c = st_b."}, true);
     // One core: only the class's own strategies, which share the time.
-    EXPECT_EQ(schedule_names(horn, 1), "auto auto_w40");
+    EXPECT_EQ(schedule_names(horn, 1), "sel_max_wt auto_w40");
+    EXPECT_EQ(schedule_names(nonhorn, 1), "auto2 binary_ancestor");
     EXPECT_EQ(schedule_names(ueq, 1), "auto2_w30");
     EXPECT_EQ(schedule_names(fof_eq, 1), "sine_auto2 sine_kb_binary auto");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
-    EXPECT_EQ(schedule_names(horn, 5), "auto auto_w40 auto2 sine_auto2 sine_kb_binary");
+    EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 auto2 sine_auto2 sine_kb_binary");
     EXPECT_EQ(schedule_names(ueq, 3), "auto2_w30 auto2 sine_auto2");
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);

@@ -53,6 +53,12 @@ class ResolveTest : public rule_test::rule_fixture
         set_flag(DETAILED_HISTORY, 0);
         set_flag(ORDER_HYPER, 0);
     }
+    void TearDown() override
+    {
+        binary_selection = literal_selection::NONE;
+        binary_positive_maximal = false;
+        rule_fixture::TearDown();
+    }
 };
 
 // ---------------------------------------------------------------- binary
@@ -185,6 +191,149 @@ TEST_F(ResolveTest, ProgramSynthesisMergesAnswers)
                                                     r.body + ".\n"})
             << r.given << " with " << r.partner;
         drop_conclusions();
+        clear_usable();
+    }
+}
+
+// ---------------------------------------------------------------- literal selection
+
+TEST_F(ResolveTest, SelectionSettingsRead)
+{
+    struct row
+    {
+        const char *text;
+        bool ok;
+        literal_selection rule;
+        bool maximal;
+    };
+    const row rows[] = {
+        {"none", true, literal_selection::NONE, false},
+        {"heaviest", true, literal_selection::HEAVIEST, false},
+        {"lightest_max", true, literal_selection::LIGHTEST, true},
+        {"deepest_max", true, literal_selection::DEEPEST, true},
+        {"none_max", false, literal_selection::NONE, false},
+        {"heavy", false, literal_selection::NONE, false},
+        {"_max", false, literal_selection::NONE, false},
+        {"", false, literal_selection::NONE, false},
+    };
+    for (const row &r : rows) {
+        literal_selection rule = literal_selection::DEEPEST;
+        bool maximal = true;
+        ASSERT_EQ(parse_literal_selection(r.text, &rule, &maximal), r.ok) << r.text;
+        if (!r.ok)
+            continue;
+        EXPECT_EQ(rule, r.rule) << r.text;
+        EXPECT_EQ(maximal, r.maximal) << r.text;
+    }
+    binary_selection = literal_selection::HEAVIEST;
+    binary_positive_maximal = true;
+    reset_resolve();
+    EXPECT_EQ(binary_selection, literal_selection::NONE);
+    EXPECT_FALSE(binary_positive_maximal);
+}
+
+TEST_F(ResolveTest, SelectedLiterals)
+{
+    imd_condition_normal_form = test_eval;
+    int sp = find_or_add_symbol("Psl", 1);
+    int sq = find_or_add_symbol("Qsl", 1);
+    int old_p = symbol_entry(sp)->lex_val;
+    int old_q = symbol_entry(sq)->lex_val;
+    symbol_entry(sp)->lex_val = 10;
+    symbol_entry(sq)->lex_val = 20;
+    const literal_selection H = literal_selection::HEAVIEST, L = literal_selection::LIGHTEST,
+                            D = literal_selection::DEEPEST, N = literal_selection::NONE;
+    struct row
+    {
+        literal_selection rule;
+        bool maximal;
+        const char *text;
+        const char *want; // per literal: 1 resolvable, 0 not
+    };
+    const row rows[] = {
+        {N, false, "-Psl(f(x,y)) | -Psl(x) | Psl(y).", "111"},
+        {H, false, "-Psl(f(x,y)) | -Psl(x) | Psl(y).", "100"},
+        {L, false, "-Psl(f(x,y)) | -Psl(x) | Psl(y).", "010"},
+        // The heaviest has the most symbols, the deepest the deepest atom.
+        {H, false, "-Psl(f(x,x,x,x)) | -Psl(g(g(x))) | Qsl(x).", "100"},
+        {D, false, "-Psl(f(x,x,x,x)) | -Psl(g(g(x))) | Qsl(x).", "010"},
+        // Of equals the first; the position among positive literals does not matter.
+        {H, false, "Qsl(a) | -Psl(a) | -Qsl(b).", "010"},
+        {D, false, "-Psl(g(a)) | -Psl(f(b,c)).", "01"},
+        // Without a negative literal every literal, or only those of the greatest
+        // predicate (equals included).
+        {H, false, "Psl(a) | Qsl(b) | Psl(c).", "111"},
+        {H, true, "Psl(a) | Qsl(b) | Psl(c).", "010"},
+        {H, true, "Psl(a) | Psl(b).", "11"},
+        {H, true, "-Psl(a) | Qsl(b).", "10"},
+        // Answer and evaluable literals are never selected, nor do they count as
+        // greater; the clause then resolves on its positive literals.
+        {H, false, "-$ANS(f(f(x))) | -Psl(x) | Qsl(x).", "010"},
+        {H, false, "-$LT(x,3) | Psl(x) | Qsl(x).", "011"},
+        {H, true, "-$LT(x,3) | Psl(x) | Qsl(x).", "001"},
+        {H, false, "-$LT(x,3) | -Psl(x) | Qsl(x).", "010"},
+    };
+    for (const row &r : rows) {
+        binary_selection = r.rule;
+        binary_positive_maximal = r.maximal;
+        clause *c = parse_clause(r.text);
+        std::string got;
+        for (const literal *l = c->literals; l; l = l->next)
+            got += binary_resolvable(l) ? '1' : '0';
+        EXPECT_EQ(got, r.want) << r.text;
+        free_unintegrated_clause(c);
+    }
+    symbol_entry(sp)->lex_val = old_p;
+    symbol_entry(sq)->lex_val = old_q;
+}
+
+TEST_F(ResolveTest, BinaryResolvesOnSelectedLiteralsOnly)
+{
+    // Condensed detachment: the rule resolves with one premise at a time through its
+    // heavier literal, and a negative unit only with positive clauses.
+    struct row
+    {
+        literal_selection rule;
+        const char *given; // "N", "U" or "G"
+        std::vector<std::string> want;
+    };
+    const literal_selection H = literal_selection::HEAVIEST, N = literal_selection::NONE;
+    const row rows[] = {
+        {H, "N", {"0 [binary,N,U] -P(a)|P(b).\n"}},
+        // Each of N's literals with each partner: U, itself (a copy), G.
+        {N,
+         "N",
+         {"0 [binary,N,U] -P(a)|P(b).\n", "0 [binary,N,N] -P(x)|P(y)| -P(i(z,i(x,y)))| -P(z).\n",
+          "0 [binary,N,U] -P(i(i(a,b),x))|P(x).\n",
+          "0 [binary,N,N] -P(i(x,y))|P(y)| -P(i(z,x))| -P(z).\n",
+          "0 [binary,N,G] -P(i(x,b))| -P(x).\n",
+          "0 [binary,N,N] -P(i(x,i(y,z)))| -P(x)| -P(y)|P(z).\n",
+          "0 [binary,N,N] -P(i(x,y))| -P(x)| -P(i(y,z))|P(z).\n"}},
+        {H, "U", {"0 [binary,U,N] -P(a)|P(b).\n"}},
+        {N, "U", {"0 [binary,U,N] -P(a)|P(b).\n", "0 [binary,U,N] -P(i(i(a,b),x))|P(x).\n"}},
+        {H, "G", {}},
+        {N, "G", {"0 [binary,G,N] -P(i(x,b))| -P(x).\n"}},
+    };
+    for (const row &r : rows) {
+        binary_selection = r.rule;
+        clause *u = usable_clause("P(i(a,b)).");
+        clause *g = usable_clause("-P(b).");
+        clause *n = usable_clause("-P(i(x,y)) | -P(x) | P(y).");
+        clause *given = r.given[0] == 'N' ? n : r.given[0] == 'U' ? u : g;
+        snapshot();
+        resolve_binary(given);
+        std::vector<std::string> want;
+        for (std::string w : r.want) {
+            for (auto [key, c] : {std::pair{'N', n}, {'U', u}, {'G', g}})
+                for (std::size_t at; (at = w.find(std::string(",") + key)) != std::string::npos;)
+                    w.replace(at + 1, 1, id(c));
+            want.push_back(w);
+        }
+        std::vector<std::string> got = texts();
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << r.given << " " << static_cast<int>(r.rule);
+        expect_pools_balanced();
         clear_usable();
     }
 }
