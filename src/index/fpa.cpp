@@ -40,7 +40,7 @@ fpa_table *back_demod_index = &early_tables[6];
 int atom_id_counter = 0;
 int term_id_counter = 0;
 int fpa_lane_threshold = 48;
-int fpa_copy_threshold = 32;
+int fpa_copy_threshold = 256;
 
 namespace {
 
@@ -520,10 +520,14 @@ constexpr int CODE_SLOTS = 31;
 
 struct copy_entry
 {
-    term *t; // null: removed
-    int id;
-    std::uint64_t codes[4];
+    term *t;                // null: removed, and then codes[0] is its path_index_id
+    std::uint64_t codes[4]; // one byte per slot
 };
+
+int entry_id(const copy_entry &e)
+{
+    return e.t ? e.t->path_index_id : static_cast<int>(e.codes[0]);
+}
 
 struct list_copy
 {
@@ -550,7 +554,6 @@ copy_entry entry_of(term *t)
     fill_codes(t, 0, codes);
     copy_entry e;
     e.t = t;
-    e.id = t->path_index_id;
     std::memcpy(e.codes, codes, sizeof e.codes);
     return e;
 }
@@ -579,12 +582,12 @@ void copy_insert(list_copy *c, term *t)
 {
     std::vector<copy_entry> &v = c->entries;
     int id = t->path_index_id;
-    if (v.empty() || v.back().id <= id) {
+    if (v.empty() || entry_id(v.back()) <= id) {
         v.push_back(entry_of(t));
         return;
     }
     auto at = std::upper_bound(v.begin(), v.end(), id,
-                               [](int x, const copy_entry &e) { return x < e.id; });
+                               [](int x, const copy_entry &e) { return x < entry_id(e); });
     v.insert(at, entry_of(t));
 }
 
@@ -593,11 +596,12 @@ void copy_remove(list_copy *c, const term *t)
     std::vector<copy_entry> &v = c->entries;
     int id = t->path_index_id;
     auto at = std::lower_bound(v.begin(), v.end(), id,
-                               [](const copy_entry &e, int x) { return e.id < x; });
-    for (; at != v.end() && at->id == id; ++at) {
+                               [](const copy_entry &e, int x) { return entry_id(e) < x; });
+    for (; at != v.end() && entry_id(*at) == id; ++at) {
         if (at->t == t) {
-            at->t = nullptr;
             std::memset(at->codes, 0, sizeof at->codes);
+            at->codes[0] = static_cast<std::uint64_t>(id);
+            at->t = nullptr;
             c->gaps++;
             break;
         }
@@ -616,6 +620,9 @@ const char *copy_fault(const fpa_head *h)
     const list_copy *c = find_copy(h);
     if (!c)
         return nullptr;
+    for (std::size_t i = 1; i < c->entries.size(); i++)
+        if (entry_id(c->entries[i - 1]) > entry_id(c->entries[i]))
+            return "list copy out of order";
     std::size_t gaps = 0;
     auto e = c->entries.rbegin();
     for (const term_ptr *p = h->terms; p; p = p->next, ++e) {
@@ -626,7 +633,7 @@ const char *copy_fault(const fpa_head *h)
         if (e == c->entries.rend() || e->t != p->t)
             return "list copy with other terms";
         copy_entry want = entry_of(p->t);
-        if (e->id != want.id || std::memcmp(e->codes, want.codes, sizeof want.codes) != 0)
+        if (std::memcmp(e->codes, want.codes, sizeof want.codes) != 0)
             return "list copy with other codes";
     }
     for (; e != c->entries.rend(); ++e) {
@@ -1436,7 +1443,7 @@ void reset_fpa()
     atom_id_counter = 0;
     term_id_counter = 0;
     fpa_lane_threshold = 48;
-    fpa_copy_threshold = 32;
+    fpa_copy_threshold = 256;
     for (void *&p : free_paths)
         p = nullptr;
     while (slab_chain) {

@@ -59,12 +59,6 @@ struct without_leading
     bool operator()(const is_tree *n) const { return n->leading == 0; }
 };
 
-// The atoms stored at a leaf the search reached, or null when it is over.
-term_ptr *leaf_atoms(const is_tree *leaf)
-{
-    return leaf ? leaf->atoms : nullptr;
-}
-
 [[noreturn]] void delete_failure(const term *atom, const char *message)
 {
     print_term_period(stdout, atom);
@@ -193,10 +187,14 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, 
         return p;
     };
     unsigned *left = nullptr;
-    auto enter = [&](is_tree *leaf) {
-        if (leaf && left)
-            *left = leaf->leading;
-        return skip(leaf_atoms(leaf));
+    auto enter = [&](is_tree *leaf) -> term_ptr * {
+        // A leaf without leading atoms has nothing to give such a retrieval.
+        if (!leaf || (leading_only && leaf->leading == 0))
+            return nullptr;
+        if (!left)
+            return skip(leaf->atoms);
+        *left = leaf->leading;
+        return leaf->atoms;
     };
     fsub_pos *f;
     if (query) {
@@ -213,7 +211,9 @@ term *is_next_candidate(term *query, context *c, is_tree *root, fsub_pos **pos, 
         f = *pos;
         if (leading_only)
             left = leading_left(f, false);
-        f->terms = skip(f->terms);
+        // While counting, the rest of the leading part follows at once.
+        if (!left)
+            f->terms = skip(f->terms);
     }
     while (!f->terms && f->pos)
         f->terms = enter(next_leaf(nullptr, &f->pos));
