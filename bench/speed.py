@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Speed benchmark: six problems, each for a fixed amount of work, next to E.
 
-    bench/run.sh [--tarlo PATH] [--tptp DIR] [--scale F] [--no-e] [--only NAME,...]
+    bench/run.sh [--tarlo PATH] [--tptp DIR] [--scale F] [--repeat K] [--no-e]
+                 [--only NAME,...]
 
 Each problem is converted with tools/tptp2in.py and run to a fixed number of
 generated clauses (max_gen), so the work is the same whatever the speed. The
@@ -13,6 +14,8 @@ kept clause, and, where eprover is installed, E's figures on the same problem wi
 the same generated-clause limit (--auto, its own strategy) and the ratio.
 The long run (GRP237-1) also gives the rate of its first 10% of generated clauses
 over that of its last 10%, from two shorter runs of the same deterministic search.
+Every run is made K times (--repeat, default 3) and its fastest CPU time is taken,
+since the machine's noise only ever adds time.
 """
 
 import os
@@ -50,6 +53,16 @@ def run_measured(cmd, stdin_path=None, env=None):
         out.seek(0)
         text = out.read().decode("utf-8", "replace")
     return text, ru.ru_utime + ru.ru_stime, ru.ru_maxrss
+
+
+def fastest(cmd, stdin_path, repeat, env=None):
+    """The fastest of repeat runs of cmd: (stdout text, CPU seconds, peak RSS in KB)."""
+    best = None
+    for _ in range(max(1, repeat)):
+        run = run_measured(cmd, stdin_path, env)
+        if best is None or run[1] < best[1]:
+            best = run
+    return best
 
 
 def stat(text, label):
@@ -94,6 +107,7 @@ def main():
     tarlo = option("--tarlo", os.path.join(ROOT, "build", "tarlo"))
     tptp = option("--tptp", os.path.join(ROOT, "..", "shared", "problems", "tptp"))
     scale = float(option("--scale", "1"))
+    repeat = int(option("--repeat", "3"))
     only = option("--only", "")
     use_e = "--no-e" not in args and shutil.which("eprover") is not None
     if not os.path.exists(tarlo):
@@ -117,7 +131,7 @@ def main():
                 continue
             n = max(1, int(max_gen * scale))
             path, problem = tarlo_input(tmp, name, domain, auto, extra, n, tptp)
-            text, cpu, peak_kb = run_measured([tarlo], path)
+            text, cpu, peak_kb = fastest([tarlo], path, repeat)
             gen = stat(text, "clauses generated")
             kept = stat(text, "clauses kept")
             rate = gen / cpu if cpu > 0 else 0.0
@@ -126,9 +140,9 @@ def main():
                 name, gen, cpu, rate, 1e6 * cpu / gen if gen else 0.0, per_kept)
             if use_e:
                 # E finds the included axiom files through TPTP.
-                etext, ecpu, ekb = run_measured(
+                etext, ecpu, ekb = fastest(
                     ["eprover", "--auto", "--print-statistics", "-s",
-                     "--generated-limit=%d" % n, problem],
+                     "--generated-limit=%d" % n, problem], None, repeat,
                     env=dict(os.environ, TPTP=os.path.abspath(tptp)))
                 egen = e_stat(etext, "Generated clauses")
                 live = e_stat(etext, "Current number of processed clauses") + \
@@ -147,12 +161,15 @@ def main():
                 tenth = n // 10
                 p1, _ = tarlo_input(tmp, name, domain, auto, extra, tenth, tptp)
                 p9, _ = tarlo_input(tmp, name, domain, auto, extra, n - tenth, tptp)
-                t1, cpu1, _ = run_measured([tarlo], p1)
-                t9, cpu9, _ = run_measured([tarlo], p9)
+                # The last tenth is a difference of two runs, so it needs the
+                # fastest times of both.
+                t1, cpu1, _ = fastest([tarlo], p1, repeat)
+                t9, cpu9, _ = fastest([tarlo], p9, repeat)
+                cpu_all = cpu
                 g1 = stat(t1, "clauses generated")
                 g9 = stat(t9, "clauses generated")
                 first = g1 / cpu1 if cpu1 > 0 else 0.0
-                last = (gen - g9) / (cpu - cpu9) if cpu > cpu9 else 0.0
+                last = (gen - g9) / (cpu_all - cpu9) if cpu_all > cpu9 else 0.0
                 growth = first / last if last > 0 else float("inf")
                 print("%-9s first 10%%: %.0f gen/cpu s, last 10%%: %.0f gen/cpu s, "
                       "first/last %.2f" % (name, first, last, growth), flush=True)
