@@ -20,20 +20,10 @@ a given schedule of a class as well (the current one, say), with the same fallba
 import argparse
 import collections
 
-SOUND = {"Unsatisfiable", "Theorem"}
+from schedule import SOUND, load
+
 WEIGHT = {"first": 2.0}
 FALLBACK_SLOTS = 3
-
-
-def load(paths):
-    rows = []
-    for path in paths:
-        for line in open(path):
-            cols = line.rstrip("\n").split("\t")
-            if cols[0] == "problem" or len(cols) < 7:
-                continue
-            rows.append(cols)
-    return rows
 
 
 def greedy(proved, problems):
