@@ -523,32 +523,45 @@ bool selectable(const literal *l)
     return !l->sign && selectable_type(l);
 }
 
-// Whether a is to be selected rather than b (both selectable, b first in the clause).
-bool better_selection(const literal *a, const literal *b)
+// The key by which a literal competes for selection: weight and depth of its atom.
+struct selection_key
 {
-    int da, db;
-    int wa = symbols_and_depth(a->atom, &da);
-    int wb = symbols_and_depth(b->atom, &db);
+    int weight;
+    int depth;
+};
+
+// Whether key a is to be selected rather than key b (b's literal first in the clause).
+bool better_selection(selection_key a, selection_key b)
+{
     switch (binary_selection) {
     case literal_selection::HEAVIEST:
-        return wa > wb;
+        return a.weight > b.weight;
     case literal_selection::LIGHTEST:
-        return wa < wb;
+        return a.weight < b.weight;
     case literal_selection::DEEPEST:
-        return da > db || (da == db && wa > wb);
+        return a.depth > b.depth || (a.depth == b.depth && a.weight > b.weight);
     case literal_selection::NONE:
         break;
     }
     return false;
 }
 
-// The selected negative literal of c, or null when c has none.
+// The selected negative literal of c, or null when c has none; each literal's key is
+// worked out once.
 const literal *selected_literal(const clause *c)
 {
     const literal *best = nullptr;
-    for (const literal *l = c->literals; l; l = l->next)
-        if (selectable(l) && (!best || better_selection(l, best)))
+    selection_key best_key{0, 0};
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (!selectable(l))
+            continue;
+        selection_key k{};
+        k.weight = symbols_and_depth(l->atom, &k.depth);
+        if (!best || better_selection(k, best_key)) {
             best = l;
+            best_key = k;
+        }
+    }
     return best;
 }
 
