@@ -119,8 +119,10 @@ namespace {
 struct class_schedule
 {
     const char *problem_class;
-    const char *names;     // separated by spaces
-    const char *fallbacks; // the class's first fallbacks, before the order for spare cores
+    const char *names; // separated by spaces
+    // The class's next strategies: they fill its spare cores and are its first
+    // fallbacks, before the common order for spare cores.
+    const char *fallbacks;
 };
 
 // clang-format off
@@ -133,7 +135,7 @@ const class_schedule schedules[] = {
     {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary", "kb_binary_w24 sine_kb_hyper_goal sine1_auto2 auto"},
     {"fof_neq", "sine_auto auto binary_ancestor", ""},
 };
-// The order in which the other strategies fill spare cores.
+// The order in which the other strategies fill spare cores, after a class's own.
 const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 sel_max_wt auto_fit2 auto2_w30 "
                                 "binary_ancestor sel_fit8 auto_fit12 auto_age auto_fit6 auto_w30r2 auto_ur "
                                 "auto_vars4 hyper_goal kb_hyper_goal kb_binary kb_binary_w24 "
@@ -180,9 +182,15 @@ int choose_schedule(const problem_features &f, int cores, const strategy **out, 
             n = add_named(c.names, out, n, max);
     if (n == 0)
         n = add_named("auto", out, n, max);
-    // Spare cores run the other strategies; on fewer cores the class's own share the time.
-    if (cores > n)
-        n = add_named(spare_order, out, n, cores < max ? cores : max);
+    // Spare cores run the class's next strategies, then the others; on fewer cores the
+    // class's own share the time.
+    if (cores > n) {
+        int room = cores < max ? cores : max;
+        for (const class_schedule &c : schedules)
+            if (std::strcmp(c.problem_class, cls) == 0)
+                n = add_named(c.fallbacks, out, n, room);
+        n = add_named(spare_order, out, n, room);
+    }
     return n;
 }
 
@@ -190,7 +198,7 @@ int add_fallbacks(const problem_features &f, const strategy **out, int n, int ma
 {
     const char *cls = problem_class(f);
     for (const class_schedule &c : schedules)
-        if (std::strcmp(c.problem_class, cls) == 0 && c.fallbacks)
+        if (std::strcmp(c.problem_class, cls) == 0)
             n = add_named(c.fallbacks, out, n, max);
     return add_named(spare_order, out, n, max);
 }

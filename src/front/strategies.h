@@ -55,7 +55,8 @@ const strategy *find_strategy(const char *name);
 // Name of the problem class the features fall in ("cnf_ueq", "fof_eq", ...).
 const char *problem_class(const problem_features &f);
 // The strategies to run for the features on that many cores, best first, at most max;
-// returns their number. Cores beyond the class's own strategies get further ones.
+// returns their number. Cores beyond the class's own strategies get further ones: the
+// class's fallbacks first, then the common order for spare cores.
 int choose_schedule(const problem_features &f, int cores, const strategy **out, int max);
 // Appends to the n strategies in out every other one, the class's own fallbacks first,
 // then in the order for spare cores, at most max in all; returns the count. They use

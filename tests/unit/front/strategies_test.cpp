@@ -114,6 +114,10 @@ TEST(Strategies, ScheduleChosenByShape)
     // More cores: spare ones get the other strategies, none twice, at most one per core.
     EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 auto2 sine_auto2 sine_kb_binary");
     EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
+    // A class's own fallbacks fill its spare cores before the common order.
+    EXPECT_EQ(
+        schedule_names(fof_eq, 6),
+        "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary kb_binary_w24 sine_kb_hyper_goal");
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);
     EXPECT_EQ(n, strategy_count);
