@@ -12,7 +12,9 @@ namespace tarlo {
 // Globals
 // Ordered paramodulation: a side of an equality that is smaller than the other, in
 // the ordering that orients equalities, is neither a from-term nor an into-position,
-// and variables are never into-positions. Only removes inferences; default clear.
+// and variables are never into-positions. With a literal selection for binary
+// resolution, paramodulation also goes only from and into the literals resolution
+// may resolve upon. Only removes inferences; default clear.
 extern bool ordered_para;
 
 // Integration and freeing.

@@ -74,6 +74,8 @@ const strategy strategy_table[] = {
     {"oauto2_w30", PLACE_AUTO, "set(auto2). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 3).", -1, 0, nullptr, true},
     {"okb_all", PLACE_ALL, QUIET MEM "set(knuth_bendix). assign(pick_given_ratio, 4).", -1, 0, nullptr, true},
     {"sine_okb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 3.0, nullptr, true},
+    {"okb_sel", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true},
+    {"okb_sel_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true},
 };
 // clang-format on
 
@@ -151,7 +153,7 @@ const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 s
                                 "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4 sine1_auto2 sine1_kb_binary "
                                 "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal "
                                 "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs okb_binary okb_binary_w24 "
-                                "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary";
+                                "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

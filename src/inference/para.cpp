@@ -63,6 +63,14 @@ bool instance_smaller(term *side, term *other, context *c)
     return smaller;
 }
 
+// Under ordered_para with a literal selection, paramodulation goes only from and
+// into the literals binary resolution may resolve upon: a clause with a selected
+// negative literal takes part through that literal alone.
+bool para_literal_allowed(const literal *l)
+{
+    return !ordered_para || binary_selection == literal_selection::NONE || binary_resolvable(l);
+}
+
 // Under ordered_para, whether the from-term alpha (read in c) ends up smaller than
 // the other side of its equality.
 bool from_side_smaller(term *alpha, context *c)
@@ -193,6 +201,9 @@ void hand_over(clause *p, const clause *given, stat_index counter, clock_index c
                       : fpa_build_query(t, QUERY_UNIFY, parm(FPA_TERMS), para_from_index);
     for (term *alpha; (alpha = fpa_next_candidate(q, 0)) != nullptr;) {
         trail *tr = nullptr;
+        int side = 0;
+        if (!para_literal_allowed(from_literal(alpha, &side)))
+            continue;
         if (!unify(t, run->into_ctx, alpha, run->from_ctx, &tr))
             continue;
         if (from_side_smaller(alpha, run->from_ctx) ||
@@ -229,6 +240,8 @@ void paramodulate_into_term(term *t, para_run *run)
 {
     literal *into_lit = literal_of(atom);
     if (flag(PARA_INTO_UNITS_ONLY) && !is_unit(into_lit->clause))
+        return;
+    if (!para_literal_allowed(into_lit))
         return;
     if (ordered_para) {
         const rel *top = atom->first_arg;
@@ -370,7 +383,7 @@ void para_into_given(clause *given)
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
-        if (lit_type(l) == ANSWER_LIT)
+        if (lit_type(l) == ANSWER_LIT || !para_literal_allowed(l))
             continue;
         run.into_lit = l;
         for (rel *r = l->atom->first_arg; r; r = r->next_arg) {
@@ -393,7 +406,7 @@ void para_from_given(clause *given)
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
-        if (lit_type(l) != POS_EQUALITY)
+        if (lit_type(l) != POS_EQUALITY || !para_literal_allowed(l))
             continue;
         rel *left = l->atom->first_arg;
         rel *right = left ? left->next_arg : nullptr;

@@ -1098,6 +1098,7 @@ class OrderedParaTest : public ParaTest
             it->first->lex_val = it->second;
         ordered_para = false;
         scan_ordered = false;
+        binary_selection = literal_selection::NONE;
     }
 };
 
@@ -1195,6 +1196,63 @@ TEST_F(OrderedParaTest, SmallerSidesAndInstances)
                 << "row " << k << (ordered ? " ordered" : " plain");
             expect_no_path_marks();
             expect_pools_balanced();
+            clear_usable();
+        }
+        k++;
+    }
+}
+
+TEST_F(OrderedParaTest, LiteralSelectionLimitsTheLiterals)
+{
+    precedence({{"a", 0}, {"b", 0}, {"c", 0}});
+    set_flag(LRPO, 1);
+    struct row
+    {
+        bool into;
+        const char *usable;                // {2}
+        const char *given;                 // {1}
+        std::vector<std::string> plain;    // ordered, no selection
+        std::vector<std::string> selected; // ordered, the heaviest negative literal
+    };
+    const row rows[] = {
+        // The from clause's negative literal is selected: b = a takes no part.
+        {true, "b = a | -Q(c).", "P(b).", {"0 [para_into,{1}.1.1,{2}.1.1] P(a)| -Q(c).\n"}, {}},
+        // Into the selected -Q(b) only.
+        {true,
+         "b = a.",
+         "P(b) | -Q(b).",
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(a)| -Q(b).\n",
+          "0 [para_into,{1}.2.1,{2}.1.1] P(b)| -Q(a).\n"},
+         {"0 [para_into,{1}.2.1,{2}.1.1] P(b)| -Q(a).\n"}},
+        {false,
+         "P(b) | -Q(b).",
+         "b = a | -R(c).",
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a| -R(c)| -R(c).\n",
+          "0 [para_from,{1}.1.1,{2}.1.1] P(a)| -Q(b)| -R(c).\n",
+          "0 [para_from,{1}.1.1,{2}.2.1] P(b)| -Q(a)| -R(c).\n"},
+         {}},
+        {false,
+         "P(b) | -Q(b).",
+         "b = a.",
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a.\n", "0 [para_from,{1}.1.1,{2}.1.1] P(a)| -Q(b).\n",
+          "0 [para_from,{1}.1.1,{2}.2.1] P(b)| -Q(a).\n"},
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a.\n", "0 [para_from,{1}.1.1,{2}.2.1] P(b)| -Q(a).\n"}},
+    };
+    ordered_para = true;
+    int k = 0;
+    for (const row &r : rows) {
+        for (bool selection : {false, true}) {
+            binary_selection = selection ? literal_selection::HEAVIEST : literal_selection::NONE;
+            clause *u = usable_clause(r.usable);
+            clause *g = usable_clause(r.given);
+            if (r.into)
+                para_into_given(g);
+            else
+                para_from_given(g);
+            const std::vector<std::string> &want = selection ? r.selected : r.plain;
+            EXPECT_EQ(sorted(texts()), sorted(filled(want, {g, u})))
+                << "row " << k << (selection ? " selection" : " none");
+            drop_conclusions();
             clear_usable();
         }
         k++;
