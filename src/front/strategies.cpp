@@ -137,11 +137,11 @@ struct class_schedule
 
 // clang-format off
 const class_schedule schedules[] = {
-    {"cnf_eq", "auto kb_binary_w24 auto2", ""},
-    {"cnf_heq", "auto", ""},
+    {"cnf_eq", "auto kb_binary_w24 auto2", "okb_both okb_sel auto_ur oauto"},
+    {"cnf_heq", "okb_sel auto", "auto2_w30 oauto okb_both auto2"},
     {"cnf_horn", "sel_max_wt auto_w40", ""},
     {"cnf_nonhorn", "auto2 binary_ancestor", ""},
-    {"cnf_ueq", "auto auto2_w30", ""},
+    {"cnf_ueq", "oauto auto2_w30", "okb_all okb_sel auto auto2"},
     {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary", "kb_binary_w24 sine_kb_hyper_goal sine1_auto2 auto"},
     {"fof_neq", "sine_auto auto binary_ancestor", ""},
 };
