@@ -1161,27 +1161,48 @@ std::uint64_t stored_signature(const term *t, std::uint64_t h, int depth)
 }
 
 // Signatures of indexed terms by path_index_id, for one depth; the term is kept with
-// its signature, so an id that now names another term is recomputed.
+// its signature, so an id that now names another term is recomputed. The entries
+// come in pages of consecutive ids, each taken when an id of it is first looked up:
+// the table grows by one page at a time, without copies, and ids never looked up
+// cost nothing.
 struct signature_entry
 {
     const term *t;
     std::uint64_t bits;
 };
-std::vector<signature_entry> signature_cache;
+constexpr std::size_t SIGNATURE_PAGE = 1024;
+struct signature_page
+{
+    signature_entry entries[SIGNATURE_PAGE];
+};
+std::vector<signature_page *> signature_pages;
 int signature_depth = -1;
+
+void drop_signatures()
+{
+    for (signature_page *&p : signature_pages) {
+        delete p;
+        p = nullptr;
+    }
+    signature_pages = std::vector<signature_page *>();
+}
 
 std::uint64_t signature_of(const term *t, int depth)
 {
     if (depth != signature_depth) {
-        signature_cache.clear();
+        drop_signatures();
         signature_depth = depth;
     }
-    auto id = static_cast<std::size_t>(t->path_index_id);
     if (t->path_index_id <= 0)
         return stored_signature(t, 0, depth);
-    if (id >= signature_cache.size())
-        signature_cache.resize(std::max(id + 1, 2 * signature_cache.size()), {nullptr, 0});
-    signature_entry &e = signature_cache[id];
+    auto id = static_cast<std::size_t>(t->path_index_id);
+    std::size_t n = id / SIGNATURE_PAGE;
+    if (n >= signature_pages.size())
+        signature_pages.resize(std::max(n + 1, 2 * signature_pages.size()), nullptr);
+    signature_page *&page = signature_pages[n];
+    if (!page)
+        page = new signature_page{};
+    signature_entry &e = page->entries[id % SIGNATURE_PAGE];
     if (e.t != t) {
         e.t = t;
         e.bits = stored_signature(t, 0, depth);
@@ -1459,7 +1480,7 @@ void reset_fpa()
     head_finders.clear();
     last_finder = nullptr;
     list_copies.clear();
-    signature_cache = std::vector<signature_entry>();
+    drop_signatures();
     signature_depth = -1;
 }
 

@@ -1058,6 +1058,8 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
     gen.binary.push_back(symbol_with_code_of(gen.binary[0], "k_fpa_code_f", 2));
     gen.unary.push_back(symbol_with_code_of(gen.binary[0], "j_fpa_code_f", 1));
     long in = 0, out = 0, refused = 0;
+    // Numbers that cross from one page of the stored signatures into the next.
+    term_id_counter = (term_id_counter / 1024 + 2) * 1024 - 300;
     for (int d : {0, 1, 2, 8}) {
         SCOPED_TRACE(d);
         depth = d;
