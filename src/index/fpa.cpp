@@ -18,6 +18,7 @@
 #include "base/stop.h"
 #include "core/pool.h"
 #include "core/share.h"
+#include "core/symbols.h"
 #include "core/term.h"
 
 namespace tarlo {
@@ -229,7 +230,7 @@ fpa_head *find_head(const fpa_table *table, const int *path)
 // ---- skip lanes of long lists
 //
 // Level 0 is the term list itself. A term_ptr node rises to lane level k (1 to
-// LANE_LEVELS) with chance 8^-k, decided by a hash of the node; each lane is a list
+// LANE_LEVELS) with chance 16^-k, decided by a hash of the node; each lane is a list
 // of stubs in the order of the list (decreasing path_index_id), each stub pointing
 // at its node. Lanes are the process's own bookkeeping, taken outside the accounted
 // blocks, so the memory figures (and what the search decides from them) stay those
@@ -259,11 +260,11 @@ int lane_level(const term_ptr *p)
 {
     std::uint64_t h =
         static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
-    h >>= 40;
+    h >>= 36;
     int k = 0;
-    while (k < LANE_LEVELS && (h & 7u) == 0) {
+    while (k < LANE_LEVELS && (h & 15u) == 0) {
         k++;
-        h >>= 3;
+        h >>= 4;
     }
     return k;
 }
@@ -1094,6 +1095,19 @@ bool fpa_instance_paths(const term *query, const term *stored, int depth)
 
 namespace {
 
+// Whether no non-variable node of t lies more than depth levels below it.
+bool nodes_within(const term *t, int depth)
+{
+    if (t->kind == VARIABLE)
+        return true;
+    if (depth < 0)
+        return false;
+    for (const rel *r = t->kind == COMPLEX ? t->first_arg : nullptr; r; r = r->next_arg)
+        if (!nodes_within(r->arg, depth - 1))
+            return false;
+    return true;
+}
+
 // Appends to work each path from query to a leaf below it, as its length and then
 // the pairs; prefix holds the pairs from the root down to query.
 void probe_paths(std::vector<int> &work, std::vector<int> &prefix, const term *query, int depth)
@@ -1256,6 +1270,8 @@ void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
     probe->root_code = symbol_code(query);
     probe->depth = clamp_depth(depth);
     probe->signature = query_signature(query, 0, probe->depth);
+    // Codes are symbol numbers below 256, so they tell symbols apart until then.
+    probe->reads_all = last_sym_num() < 256 && nodes_within(query, probe->depth);
     probe->work.clear();
     probe->prefix.clear();
     probe_paths(probe->work, probe->prefix, query, clamp_depth(depth));
