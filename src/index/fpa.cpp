@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -1210,16 +1211,12 @@ struct signature_page
 {
     signature_entry entries[SIGNATURE_PAGE];
 };
-std::vector<signature_page *> signature_pages;
+std::vector<std::unique_ptr<signature_page>> signature_pages;
 int signature_depth = -1;
 
 void drop_signatures()
 {
-    for (signature_page *&p : signature_pages) {
-        delete p;
-        p = nullptr;
-    }
-    signature_pages = std::vector<signature_page *>();
+    signature_pages = std::vector<std::unique_ptr<signature_page>>();
 }
 
 std::uint64_t signature_of(const term *t, int depth)
@@ -1233,10 +1230,10 @@ std::uint64_t signature_of(const term *t, int depth)
     auto id = static_cast<std::size_t>(t->path_index_id);
     std::size_t n = id / SIGNATURE_PAGE;
     if (n >= signature_pages.size())
-        signature_pages.resize(std::max(n + 1, 2 * signature_pages.size()), nullptr);
-    signature_page *&page = signature_pages[n];
+        signature_pages.resize(std::max(n + 1, 2 * signature_pages.size()));
+    std::unique_ptr<signature_page> &page = signature_pages[n];
     if (!page)
-        page = new signature_page{};
+        page = std::make_unique<signature_page>();
     signature_entry &e = page->entries[id % SIGNATURE_PAGE];
     if (e.t != t) {
         e.t = t;
