@@ -27,6 +27,7 @@ int variable_name_count = 0;
 bool definitional_cnf = false;
 int definitional_limit = 32;
 int definition_count = 0;
+bool tight_skolem = false;
 
 namespace {
 
@@ -209,18 +210,56 @@ void replace_bound_term(formula *f, const term *x, const term *sk)
 
 // --- Skolemization ---
 
-// The Skolem term of an existential quantifier: a new symbol over the scope.
-term *skolem_term()
+// Whether a NAME argument sym occurs in t.
+bool args_have_name(const term *t, int sym)
 {
+    for (const rel *r = t->first_arg; r; r = r->next_arg) {
+        const term *a = r->arg;
+        if ((a->kind == NAME && a->sym_num == sym) ||
+            (a->kind == COMPLEX && args_have_name(a, sym)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the name sym occurs in the atoms of f outside quantifiers binding it again.
+bool occurs_free(const formula *f, int sym)
+{
+    if (f->type == ATOM)
+        return args_have_name(f->atom, sym);
+    if (binds_name(f, sym))
+        return false;
+    for (const formula *g = f->first_child; g; g = g->next)
+        if (occurs_free(g, sym))
+            return true;
+    return false;
+}
+
+// Whether the scope variable p is an argument of the Skolem term of body: always, or
+// with tight_skolem only when it occurs in the body.
+bool skolem_argument(const term_ptr *p, const formula *body)
+{
+    return !tight_skolem || occurs_free(body, p->t->sym_num);
+}
+
+// The Skolem term of an existential quantifier with the given body: a new symbol
+// over the scope.
+term *skolem_term(const formula *body)
+{
+    int n = 0;
+    for (const term_ptr *p = scope_first; p; p = p->next)
+        n += skolem_argument(p, body);
     term *t = new_term();
-    t->sym_num = static_cast<unsigned short>(new_skolem_symbol(scope_size));
-    if (scope_size == 0) {
+    t->sym_num = static_cast<unsigned short>(new_skolem_symbol(n));
+    if (n == 0) {
         t->kind = NAME;
         return t;
     }
     t->kind = COMPLEX;
     rel *last = nullptr;
     for (const term_ptr *p = scope_first; p; p = p->next) {
+        if (!skolem_argument(p, body))
+            continue;
         rel *r = new_rel();
         r->arg = term_copy(p->t);
         if (last)
@@ -266,8 +305,8 @@ formula *skolemize_universal(formula *f)
 formula *skolemize_existential(formula *f)
 {
     f->first_child = skolemize(f->first_child);
-    term *sk = skolem_term();
     formula *body = f->first_child;
+    term *sk = skolem_term(body);
     replace_bound_term(body, f->atom, sk);
     zap_term(sk);
     zap_term(f->atom);
@@ -978,6 +1017,7 @@ void reset_clausify()
     definitional_cnf = false;
     definitional_limit = 32;
     definition_count = 0;
+    tight_skolem = false;
     std::fill(std::begin(bound_count), std::end(bound_count), 0);
     scope_first = nullptr;
     scope_last = nullptr;

@@ -23,8 +23,12 @@ extern bool definitional_cnf;
 extern int definitional_limit;
 // Number of the last definition symbol made; 0 at start.
 extern int definition_count;
-// Back to start-up: Skolem, variable-name and definition counters at 0, definitional clausification
-// off, no watcher.
+// Off unless a front end turns it on (the classic input language never does): a
+// Skolem term takes as arguments only the universal variables in scope that occur in
+// the existential's body, so that a witness independent of them is a constant.
+extern bool tight_skolem;
+// Back to start-up: Skolem, variable-name and definition counters at 0, definitional
+// clausification and tight Skolem terms off, no watcher.
 void reset_clausify();
 
 // The whole conversion.
@@ -44,7 +48,8 @@ list *clausify(formula *f);
 // Negation normal form: no IMP or IFF, NOT only above atoms.
 formula *nnf(formula *f);
 // Existential quantifiers replaced by Skolem terms over the universal variables in
-// scope; a universal variable bound again inside its own scope is renamed.
+// scope (with tight_skolem, those of them occurring below the quantifier); a universal
+// variable bound again inside its own scope is renamed.
 formula *skolemize(formula *f);
 // Every quantifier renamed, where needed, to bind a name of its own.
 formula *unique_universal_vars(formula *f);
