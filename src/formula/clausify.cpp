@@ -28,6 +28,7 @@ bool definitional_cnf = false;
 int definitional_limit = 32;
 int definition_count = 0;
 bool tight_skolem = false;
+bool eliminate_disequalities = false;
 
 namespace {
 
@@ -787,6 +788,63 @@ int number_clause_variables(term *t)
     return 1;
 }
 
+// Replaces the variables numbered v in the arguments of t by copies of s.
+void substitute_variable(term *t, int v, const term *s)
+{
+    for (rel *r = t->first_arg; r; r = r->next_arg) {
+        if (r->arg->kind == VARIABLE && r->arg->var_num == v) {
+            zap_term(r->arg);
+            r->arg = term_copy(s);
+        } else if (r->arg->kind == COMPLEX) {
+            substitute_variable(r->arg, v, s);
+        }
+    }
+}
+
+// The side (0 or 1) of the negative equality l that is a variable not occurring in
+// the other side, or -1.
+int variable_side(const literal *l)
+{
+    if (l->sign || !is_eq_literal(l) || term_arity(l->atom) != 2)
+        return -1;
+    for (int i = 0; i < 2; i++) {
+        const term *x = term_arg(l->atom, i);
+        if (x->kind == VARIABLE && !term_occurs_in(x, term_arg(l->atom, 1 - i)))
+            return i;
+    }
+    return -1;
+}
+
+// While c has a literal x != t, x a variable not in t, and some other literal: the
+// literal is removed and x replaced by t in the rest (resolution with x = x), which
+// leaves an equivalent clause. Returns whether c changed.
+bool eliminate_variable_disequalities(clause *c)
+{
+    bool changed = false;
+    for (;;) {
+        if (!c->literals || !c->literals->next)
+            return changed;
+        literal **link = &c->literals;
+        int side = -1;
+        while (*link && (side = variable_side(*link)) < 0)
+            link = &(*link)->next;
+        if (!*link)
+            return changed;
+        literal *l = *link;
+        *link = l->next;
+        term *x = term_arg(l->atom, side);
+        term *t = term_copy(term_arg(l->atom, 1 - side));
+        int v = x->var_num;
+        l->atom->contained_in = nullptr;
+        zap_term(l->atom);
+        free_literal(l);
+        for (literal *k = c->literals; k; k = k->next)
+            substitute_variable(k->atom, v, t);
+        zap_term(t);
+        changed = true;
+    }
+}
+
 // step applied to f alone, its next link kept out of the way; the result takes
 // f's place in the list.
 formula *transform_alone(formula *f, formula *(*step)(formula *))
@@ -905,15 +963,20 @@ clause *disj_to_clause(formula *f)
     } else {
         add_literal(c, &lp, f);
     }
-    clause_var_count = 0;
-    for (literal *l = c->literals; l; l = l->next) {
-        if (!number_clause_variables(l->atom)) {
-            print_clause(stdout, c);
-            char msg[80];
-            std::snprintf(msg, sizeof msg,
-                          "disj_to_clause, too many variables in clause, max is %d.", MAX_VARS);
-            abnormal_end(msg);
+    for (int pass = 0; pass < 2; pass++) {
+        clause_var_count = 0;
+        for (literal *l = c->literals; l; l = l->next) {
+            if (!number_clause_variables(l->atom)) {
+                print_clause(stdout, c);
+                char msg[80];
+                std::snprintf(msg, sizeof msg,
+                              "disj_to_clause, too many variables in clause, max is %d.", MAX_VARS);
+                abnormal_end(msg);
+            }
         }
+        // Numbered again after the elimination, which leaves fewer variables.
+        if (pass == 1 || !eliminate_disequalities || !eliminate_variable_disequalities(c))
+            break;
     }
     merge_duplicate_literals(c);
     return c;
@@ -1018,6 +1081,7 @@ void reset_clausify()
     definitional_limit = 32;
     definition_count = 0;
     tight_skolem = false;
+    eliminate_disequalities = false;
     std::fill(std::begin(bound_count), std::end(bound_count), 0);
     scope_first = nullptr;
     scope_last = nullptr;

@@ -583,8 +583,10 @@ void run_single(const run_request &r)
     // Formulas of TPTP problems are clausified with definitions where distribution
     // would multiply clauses (the classic language keeps plain distribution),
     definitional_cnf = tptp_mode;
-    // and their Skolem terms take only the variables the witness can depend on.
+    // their Skolem terms take only the variables the witness can depend on, and
+    // literals x != t that only define x are resolved away.
     tight_skolem = tptp_mode;
+    eliminate_disequalities = tptp_mode;
     if (tptp_mode) {
         std::string line = "\n% SZS status %s for " + problem_name + "\n";
         set_emergency_line(line.c_str(), szs_exit_code(szs_status::TIMEOUT));

@@ -116,6 +116,37 @@ TEST_F(Clausify, TightSkolemTermsTakeOnlyTheVariablesOfTheirBody)
             c.clauses);
 }
 
+TEST_F(Clausify, DisequalitiesDefiningAVariableAreResolvedAway)
+{
+    struct
+    {
+        bool on;
+        const char *text;
+        const char *clauses;
+    } cases[] = {
+        {false, "all x all y (y != f(x) | p(x,y))", "0 [] y!=f(x)|p(x,y).\n"},
+        {true, "all x all y (y != f(x) | p(x,y))", "0 [] p(x,f(x)).\n"},
+        {true, "all x (x != a | p(x))", "0 [] p(a).\n"},
+        // One after the other, with the substitution of the first in the second.
+        {true, "all x all y all z (x = y & y = z -> p(x,z))", "0 [] p(z,z).\n"},
+        // Literals made equal by it are merged.
+        {true, "all x all y (x != y | p(x) | p(y))", "0 [] p(y).\n"},
+        // Not when the variable occurs in the other side, nor positive, nor alone.
+        {true, "all x (x != f(x) | p(x))", "0 [] x!=f(x)|p(x).\n"},
+        {true, "all x all y (x = y | p(x))", "0 [] x=y|p(x).\n"},
+        {true, "all x all y (x != y)", "0 [] x!=y.\n"},
+    };
+    for (const auto &c : cases)
+        expect_in_fresh_run(
+            [&c] {
+                eliminate_disequalities = c.on;
+                std::string out = clauses_of(c.text);
+                eliminate_disequalities = false;
+                return out;
+            },
+            c.clauses);
+}
+
 TEST_F(Clausify, QuantifiersRebindingANameGetFreshNames)
 {
     expect_in_fresh_run(

@@ -51,6 +51,7 @@ TEST(ResetAll, BringsBackTheStartUpState)
     skolem_constant_count = 4;
     definitional_cnf = true;
     tight_skolem = true;
+    eliminate_disequalities = true;
     max_mem_override = 100;
     input_error_count = 3;
     ASSERT_GT(tp_blocks(), 0);
@@ -72,6 +73,7 @@ TEST(ResetAll, BringsBackTheStartUpState)
     EXPECT_EQ(skolem_constant_count, 0);
     EXPECT_FALSE(definitional_cnf);
     EXPECT_FALSE(tight_skolem);
+    EXPECT_FALSE(eliminate_disequalities);
     EXPECT_EQ(max_mem_override, -1);
     EXPECT_EQ(input_error_count, 0);
     EXPECT_EQ(find_clause(first_id), nullptr);
