@@ -27,6 +27,7 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
+#include "index/fpa.h"
 #include "inference/resolve.h"
 #include "language/parser.h"
 #include "language/reader.h"
@@ -339,6 +340,10 @@ void apply_command_line(const run_request &r)
         Flags[PRINT_PROOFS].val = 0;
     if (r.selection)
         parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal);
+    // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
+    // test then reads an index of units alone. The same on every call of a run, so it
+    // is in force before the first clause is indexed.
+    fpa_unit_indexes = binary_selection != literal_selection::NONE;
 }
 
 int front_exit_hook(int code)
