@@ -76,6 +76,8 @@ const strategy strategy_table[] = {
     {"sine_okb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 3.0, nullptr, true},
     {"okb_sel", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true},
     {"okb_sel_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true},
+    {"okb_selmax", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true},
+    {"okb_selmax_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true},
 };
 // clang-format on
 
@@ -137,11 +139,11 @@ struct class_schedule
 
 // clang-format off
 const class_schedule schedules[] = {
-    {"cnf_eq", "auto kb_binary_w24 auto2", "okb_both okb_sel auto_ur oauto"},
-    {"cnf_heq", "okb_sel auto", "auto2_w30 oauto okb_both auto2"},
+    {"cnf_eq", "okb_selmax okb_both okb_selmax_goal", "auto kb_binary_w24 auto2 auto_ur okb_sel oauto"},
+    {"cnf_heq", "okb_selmax auto", "okb_sel auto2_w30 oauto okb_both auto2"},
     {"cnf_horn", "sel_max_wt auto_w40", ""},
     {"cnf_nonhorn", "auto2 binary_ancestor", ""},
-    {"cnf_ueq", "oauto auto2_w30", "okb_all okb_sel auto auto2"},
+    {"cnf_ueq", "oauto okb_selmax", "okb_all auto2_w30 okb_sel auto auto2"},
     {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary", "kb_binary_w24 sine_kb_hyper_goal sine1_auto2 auto"},
     {"fof_neq", "sine_auto auto binary_ancestor", ""},
 };
@@ -153,7 +155,7 @@ const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 s
                                 "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4 sine1_auto2 sine1_kb_binary "
                                 "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal "
                                 "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs okb_binary okb_binary_w24 "
-                                "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal";
+                                "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal okb_selmax okb_selmax_goal";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.
