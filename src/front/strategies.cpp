@@ -143,7 +143,7 @@ const class_schedule schedules[] = {
     {"cnf_heq", "okb_selmax auto", "okb_sel auto2_w30 oauto okb_both auto2"},
     {"cnf_horn", "sel_max_wt auto_w40", ""},
     {"cnf_nonhorn", "auto2 binary_ancestor", ""},
-    {"cnf_ueq", "oauto okb_selmax", "okb_all auto2_w30 okb_sel auto auto2"},
+    {"cnf_ueq", "auto auto2_w30", ""},
     {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary", "kb_binary_w24 sine_kb_hyper_goal sine1_auto2 auto"},
     {"fof_neq", "sine_auto auto binary_ancestor", ""},
 };

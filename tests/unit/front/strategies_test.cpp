@@ -109,11 +109,11 @@ TEST(Strategies, ScheduleChosenByShape)
     // One core: only the class's own strategies, which share the time.
     EXPECT_EQ(schedule_names(horn, 1), "sel_max_wt auto_w40");
     EXPECT_EQ(schedule_names(nonhorn, 1), "auto2 binary_ancestor");
-    EXPECT_EQ(schedule_names(ueq, 1), "oauto okb_selmax");
+    EXPECT_EQ(schedule_names(ueq, 1), "auto auto2_w30");
     EXPECT_EQ(schedule_names(fof_eq, 1), "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
     EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 auto2 sine_auto2 sine_kb_binary");
-    EXPECT_EQ(schedule_names(ueq, 3), "oauto okb_selmax okb_all");
+    EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
     // A class's own fallbacks fill its spare cores before the common order.
     EXPECT_EQ(
         schedule_names(fof_eq, 6),
@@ -129,8 +129,8 @@ TEST(Strategies, ScheduleChosenByShape)
     ASSERT_EQ(n, 2);
     n = add_fallbacks(ueq, out, n, 64);
     EXPECT_EQ(n, strategy_count);
-    EXPECT_STREQ(out[1]->name, "okb_selmax");
-    EXPECT_STREQ(out[2]->name, "okb_all");
+    EXPECT_STREQ(out[1]->name, "auto2_w30");
+    EXPECT_STREQ(out[2]->name, "auto2");
     for (int i = 0; i < n; i++)
         for (int k = 0; k < i; k++)
             EXPECT_NE(out[i], out[k]);
