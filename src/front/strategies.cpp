@@ -144,7 +144,7 @@ const class_schedule schedules[] = {
     {"cnf_horn", "sel_max_wt auto_w40", ""},
     {"cnf_nonhorn", "auto2 binary_ancestor", ""},
     {"cnf_ueq", "auto auto2_w30", ""},
-    {"fof_eq", "sine_auto2 kb_binary_w24 auto2_w30 sine_para_units_goal sine_auto", "sine_kb_binary ur auto_age sine1_kb_binary sine_kb_hyper_goal para_units_goal kb_binary auto2 auto_w30r2 sine_kb_queue auto sine1_auto2"},
+    {"fof_eq", "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal", "auto2_w30 okb_sel sine_para_units_goal sine_auto kb_binary_w24 sine_kb_binary ur okb_sel_goal auto_age sine1_kb_binary sine_kb_hyper_goal para_units_goal kb_binary auto2 auto_w30r2 sine_kb_queue auto sine1_auto2"},
     {"fof_neq", "sine_auto auto binary_ancestor", "sel_max_wt auto_w30r2 auto2 sine_auto2 auto_w40 auto_age auto_fit2 sel_fit8 auto_fit12 auto_fit6 hyper_goal"},
 };
 // The order in which the other strategies fill spare cores, after a class's own.

@@ -110,14 +110,13 @@ TEST(Strategies, ScheduleChosenByShape)
     EXPECT_EQ(schedule_names(horn, 1), "sel_max_wt auto_w40");
     EXPECT_EQ(schedule_names(nonhorn, 1), "auto2 binary_ancestor");
     EXPECT_EQ(schedule_names(ueq, 1), "auto auto2_w30");
-    EXPECT_EQ(schedule_names(fof_eq, 1),
-              "sine_auto2 kb_binary_w24 auto2_w30 sine_para_units_goal sine_auto");
+    EXPECT_EQ(schedule_names(fof_eq, 1), "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
     EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 auto2 sine_auto2 sine_kb_binary");
     EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
     // A class's own fallbacks fill its spare cores before the common order.
-    EXPECT_EQ(schedule_names(fof_eq, 7), "sine_auto2 kb_binary_w24 auto2_w30 sine_para_units_goal "
-                                         "sine_auto sine_kb_binary ur");
+    EXPECT_EQ(schedule_names(fof_eq, 7), "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal "
+                                         "auto2_w30 okb_sel sine_para_units_goal");
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);
     EXPECT_EQ(n, strategy_count);
@@ -137,13 +136,13 @@ TEST(Strategies, ScheduleChosenByShape)
     EXPECT_EQ(add_fallbacks(ueq, out, 2, 3), 3);
     // A class's own fallbacks come before the order for spare cores.
     n = choose_schedule(fof_eq, 1, out, 64);
-    ASSERT_EQ(n, 5);
+    ASSERT_EQ(n, 4);
     n = add_fallbacks(fof_eq, out, n, 64);
     EXPECT_EQ(n, strategy_count);
-    EXPECT_STREQ(out[5]->name, "sine_kb_binary");
-    EXPECT_STREQ(out[16]->name, "sine1_auto2");
+    EXPECT_STREQ(out[4]->name, "auto2_w30");
+    EXPECT_STREQ(out[21]->name, "sine1_auto2");
     // and then the order for spare cores, without those already taken.
-    EXPECT_STREQ(out[17]->name, "auto_w40");
+    EXPECT_STREQ(out[22]->name, "auto_w40");
     // Every name in the table is found, an unknown one is not.
     for (int i = 0; i < strategy_count; i++)
         EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);
