@@ -3,7 +3,7 @@
 
     bench/measure.py [--strategies a,b,...] [--limit SECONDS] [--jobs N]
                      [--problems DIR] [--out results.tsv] [--binary PATH] [--classes c,...]
-                     [--shuffle]
+                     [--shuffle] [--only FILE]
 
 Strategies come from the table in src/front/strategies.cpp. By default each
 strategy runs as `build/tarlo --strategy=NAME --cpu-limit=S FILE`, the very run a
@@ -210,6 +210,8 @@ def main():
     ap.add_argument("--via", choices=["cli", "classic"], default="cli")
     ap.add_argument("--binary", default="")
     ap.add_argument("--classes", default="")
+    ap.add_argument("--only", default="",
+                    help="a file listing the problems to run, one path (as in the manifest) a line")
     ap.add_argument("--shuffle", action="store_true",
                     help="problems in a fixed random order, so a cut-short run is a fair sample")
     args = ap.parse_args()
@@ -221,6 +223,7 @@ def main():
     wanted = args.strategies.split(",") if args.strategies else [t[0] for t in table]
     strategies = [t for t in table if t[0] in wanted]
     classes = set(args.classes.split(",")) if args.classes else None
+    only = set(open(args.only).read().split()) if args.only else None
     done = set()
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     if os.path.exists(args.out):
@@ -237,7 +240,7 @@ def main():
     jobs = []
     for row in rows:
         path, form, status, convert = row[0], row[1], row[2], row[7]
-        if convert != "ok":
+        if convert != "ok" or (only is not None and path not in only):
             continue
         units = []
         try:

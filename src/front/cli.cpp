@@ -60,7 +60,9 @@ const char *const USAGE =
     "  --selection=RULE     binary resolution resolves only on one selected negative\n"
     "                       literal of a clause that has one: heaviest, lightest or\n"
     "                       deepest (with _max after it, a clause without negative\n"
-    "                       literals only on those of the greatest predicate); none\n"
+    "                       literals only on those of the greatest predicate; with\n"
+    "                       _ord, a clause whose positive literal outweighs all its\n"
+    "                       others only on that one); none\n"
     "                       (the default) resolves on every literal\n"
     "  --strategy=NAME      run only that strategy of the schedule table, or\n"
     "  --strategy=TEXT      commands of our language read before a TPTP problem\n"
@@ -338,7 +340,10 @@ void apply_command_line(const run_request &r)
     if (r.proof != proof_mode::CLASSIC)
         Flags[PRINT_PROOFS].val = 0;
     if (r.selection)
-        parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal);
+        parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal,
+                                &binary_ordered);
+    if (r.negative_weight > 0)
+        negative_weight_percent = r.negative_weight;
 }
 
 int front_exit_hook(int code)
@@ -504,10 +509,10 @@ int parse_command_line(int argc, char **argv, run_request *r)
             r->cores = v > 1024 ? 1024 : static_cast<int>(v);
         } else if (key == "--selection") {
             literal_selection rule;
-            bool maximal;
-            if (!parse_literal_selection(value.c_str(), &rule, &maximal)) {
+            bool maximal, ordered;
+            if (!parse_literal_selection(value.c_str(), &rule, &maximal, &ordered)) {
                 usage_error("option --selection takes none, heaviest, lightest or deepest, "
-                            "each but none also with _max after it");
+                            "each but none also with _max or _ord after it");
                 return USAGE_EXIT;
             }
             r->selection = argv[i] + eq + 1;

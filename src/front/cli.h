@@ -42,6 +42,9 @@ struct run_request
     // Literal selection for binary resolution ("heaviest", ...; see
     // parse_literal_selection), or null for none.
     const char *selection = nullptr;
+    // When positive, clauses without positive literals are picked by this percentage
+    // of their pick weight (negative_weight_percent); 0: by their weight.
+    int negative_weight = 0;
     // Called once the input is read, before it is processed (the portfolio's feature
     // scan, or a strategy's fitted weight limit).
     void (*after_input)() = nullptr;

@@ -540,6 +540,7 @@ void fit_weight_limit()
     q.relevance = s->relevance;
     if (s->selection && !q.selection)
         q.selection = s->selection;
+    q.negative_weight = s->negative_weight;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;
@@ -592,6 +593,9 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
                         schedule[i]->relevance);
         if (schedule[i]->selection)
             std::printf(" [literal selection %s]", schedule[i]->selection);
+        if (schedule[i]->negative_weight > 0)
+            std::printf(" [clauses without positive literals at %d%% of their weight]",
+                        schedule[i]->negative_weight);
         std::printf("\n");
     }
 }

@@ -66,6 +66,9 @@ const strategy strategy_table[] = {
     {"sine_kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30).", -1, 2.0},
     {"sine_para_units_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(para_from). set(para_into). set(para_from_units_only). set(para_into_units_only). set(dynamic_demod_all). set(back_demod). set(lrpo). assign(pick_given_ratio, 3). assign(max_weight, 30).", -1, 2.0},
     {"sine1_kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30).", -1, 1.5},
+    {"ord_goal", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", -1, 0, "heaviest_ord_max", 10},
+    {"ord_goal_wt", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_ord_max", 10},
+    {"sel_goal", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max", 10},
 };
 // clang-format on
 
@@ -142,7 +145,7 @@ const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 s
                                 "para_units_goal sine_auto sine_binary binary_goal auto_w24 ur "
                                 "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4 sine1_auto2 sine1_kb_binary "
                                 "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal "
-                                "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs";
+                                "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs ord_goal ord_goal_wt sel_goal";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

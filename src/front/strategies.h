@@ -27,6 +27,9 @@ struct strategy
     double relevance = 0;
     // When set, the literal selection of binary resolution (run_request::selection).
     const char *selection = nullptr;
+    // When positive, clauses without positive literals are picked by this percentage of
+    // their weight (run_request::negative_weight).
+    int negative_weight = 0;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).
