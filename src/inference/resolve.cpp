@@ -580,7 +580,9 @@ int symbols_and_variables(const term *t, unsigned char *occ)
 }
 
 // The positive literal of c that is greater than each other real literal in every
-// instance: more symbols, and each variable at least as often. Null when there is none.
+// instance: a predicate of greater lex_val, or the same predicate with more symbols
+// and each variable at least as often. Predicates come first so that the order agrees
+// with the one binary_positive_maximal uses in positive clauses. Null when none is.
 const literal *dominant_positive(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next) {
@@ -592,6 +594,11 @@ const literal *dominant_positive(const clause *c)
         for (const literal *m = c->literals; m && dominates; m = m->next) {
             if (m == l || !selectable_type(m))
                 continue;
+            int lv_l = lex_val_of(l->atom->sym_num), lv_m = lex_val_of(m->atom->sym_num);
+            if (lv_l != lv_m) {
+                dominates = lv_l > lv_m;
+                continue;
+            }
             unsigned char occ_m[MAX_VARS] = {};
             int w_m = symbols_and_variables(m->atom, occ_m);
             dominates = w_l > w_m;

@@ -70,7 +70,8 @@ extern bool (*hot_inference_test)();
 // resolves on any literal, or with binary_positive_maximal only on those whose
 // predicate has the greatest lex_val. With binary_ordered, a clause with a negative
 // literal and a positive one greater than each of its other literals in every instance
-// (more symbols, each variable at least as often) selects nothing and resolves only
+// (a predicate of greater lex_val, or the same one with more symbols and each variable
+// at least as often) selects nothing and resolves only
 // on that positive literal, as ordered resolution does. Default NONE, clear.
 enum class literal_selection : unsigned char {
     NONE,

@@ -296,10 +296,14 @@ TEST_F(ResolveTest, SelectedLiterals)
         {H, false, "-Psl(g(g(x))) | Psl(f(x,a)).", "10", true},
         {H, false, "-Psl(y) | Psl(g(g(x))).", "10", true},
         {H, false, "-Psl(f(x,x)) | Psl(g(g(g(x)))).", "10", true},
-        // The greater positive literal must beat the other positive ones too; answer
-        // and evaluable literals do not count.
-        {H, false, "-Psl(x) | Psl(g(x)) | Qsl(g(x)).", "100", true},
-        {H, false, "-Psl(x) | Psl(g(g(x))) | Qsl(g(x)).", "010", true},
+        // The greater positive literal must beat the other positive ones too, and a
+        // greater predicate comes before weight; answer and evaluable literals do not
+        // count.
+        {H, false, "-Psl(x) | Psl(g(x)) | Psl(g(y)).", "100", true},
+        {H, false, "-Psl(x) | Psl(g(g(x))) | Psl(g(x)).", "010", true},
+        {H, false, "-Psl(x) | Psl(g(g(x))) | Qsl(g(x)).", "001", true},
+        {H, false, "-Qsl(x) | Psl(g(g(x))).", "10", true},
+        {H, false, "-Psl(f(x,y,z)) | Qsl(x).", "01", true},
         {H, false, "-$ANS(f(f(f(x)))) | -Psl(x) | Psl(g(x)).", "001", true},
         {H, false, "-$LT(x,3) | -Psl(x) | Qsl(g(x)).", "001", true},
         // A clause without negative literals is not affected.
