@@ -127,8 +127,14 @@ bool top_identical(const term *a, const term *b)
 // A second way to the stored terms, for finding them: an open-addressed table
 // (linear probing, at most half full) keyed by what top_identical compares. The
 // buckets above stay what scans of the store read, in their order. The table lives
-// outside the pools, so the memory figures are those of the buckets alone.
-std::vector<term *> finder;
+// outside the pools, so the memory figures are those of the buckets alone. Each slot
+// keeps its term's hash, so a probe reads a term only when the hashes agree.
+struct finder_entry
+{
+    term *t;
+    std::size_t hash;
+};
+std::vector<finder_entry> finder;
 std::size_t finder_count = 0;
 
 std::size_t identity_hash(const term *t)
@@ -147,23 +153,36 @@ std::size_t identity_hash(const term *t)
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
-// The slot holding the stored term top-identical to t, or the empty slot where it goes.
-std::size_t finder_slot(const term *t)
+// The slot holding the stored term top-identical to t (whose identity_hash is h), or
+// the empty slot where it goes.
+std::size_t finder_slot(const term *t, std::size_t h)
 {
     std::size_t mask = finder.size() - 1;
-    std::size_t i = identity_hash(t) & mask;
-    while (finder[i] && !top_identical(finder[i], t))
+    std::size_t i = h & mask;
+    while (finder[i].t && !(finder[i].hash == h && top_identical(finder[i].t, t)))
         i = (i + 1) & mask;
     return i;
 }
 
+std::size_t finder_slot(const term *t)
+{
+    return finder_slot(t, identity_hash(t));
+}
+
 void finder_grow()
 {
-    std::vector<term *> old(finder.empty() ? 1024 : finder.size() * 2, nullptr);
+    std::vector<finder_entry> old(finder.empty() ? 1024 : finder.size() * 2, {nullptr, 0});
     old.swap(finder);
-    for (term *t : old)
-        if (t)
-            finder[finder_slot(t)] = t;
+    std::size_t mask = finder.size() - 1;
+    for (const finder_entry &e : old) {
+        if (!e.t)
+            continue;
+        // The stored terms are all different: the first empty slot of the run.
+        std::size_t i = e.hash & mask;
+        while (finder[i].t)
+            i = (i + 1) & mask;
+        finder[i] = e;
+    }
 }
 
 // Takes the stored t out, moving back the entries of its run that would be lost.
@@ -171,14 +190,14 @@ void finder_remove(const term *t)
 {
     std::size_t mask = finder.size() - 1;
     std::size_t i = identity_hash(t) & mask;
-    while (finder[i] != t) {
-        if (!finder[i])
+    while (finder[i].t != t) {
+        if (!finder[i].t)
             return;
         i = (i + 1) & mask;
     }
     finder_count--;
-    for (std::size_t j = (i + 1) & mask; finder[j]; j = (j + 1) & mask) {
-        std::size_t home = identity_hash(finder[j]) & mask;
+    for (std::size_t j = (i + 1) & mask; finder[j].t; j = (j + 1) & mask) {
+        std::size_t home = finder[j].hash & mask;
         // Entry j stays unless its home lies cyclically outside (i, j].
         bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
         if (!stays) {
@@ -186,7 +205,7 @@ void finder_remove(const term *t)
             i = j;
         }
     }
-    finder[i] = nullptr;
+    finder[i] = {nullptr, 0};
 }
 
 rel *first_container(const term *t)
@@ -294,8 +313,9 @@ term *integrate_term(term *t)
 
     if (2 * (finder_count + 1) > finder.size())
         finder_grow();
-    std::size_t slot = finder_slot(t);
-    if (term *s = finder[slot]) {
+    std::size_t hash = identity_hash(t);
+    std::size_t slot = finder_slot(t, hash);
+    if (term *s = finder[slot].t) {
         if (s == t) {
             print_core_term(stdout, t);
             std::fputs(".\n", stdout);
@@ -311,7 +331,7 @@ term *integrate_term(term *t)
         free_term(t);
         return s;
     }
-    finder[slot] = t;
+    finder[slot] = {t, hash};
     finder_count++;
 
     for (rel *r = t->first_arg; r; r = r->next_arg) {
@@ -460,7 +480,7 @@ share_check_result check_shared_store(std::FILE *fp)
     }
     res.terms = static_cast<long>(stored.size());
     for (const auto &entry : stored)
-        if (finder.empty() || finder[finder_slot(entry.first)] != entry.first) {
+        if (finder.empty() || finder[finder_slot(entry.first)].t != entry.first) {
             print_error_line(fp, "not found by its identity", entry.first);
             res.errors++;
         }
@@ -572,7 +592,7 @@ void reset_share()
     clash_free = 0;
     std::fill(std::begin(term_tab), std::end(term_tab), nullptr);
     std::fill(std::begin(term_tab_last), std::end(term_tab_last), nullptr);
-    finder = std::vector<term *>();
+    finder = std::vector<finder_entry>();
     finder_count = 0;
     bd_kludge = nullptr;
 }

@@ -27,6 +27,7 @@
 #include "front/szs.h"
 #include "front/tptp_reader.h"
 #include "front/tstp.h"
+#include "index/fpa.h"
 #include "inference/resolve.h"
 #include "language/parser.h"
 #include "language/reader.h"
@@ -344,6 +345,10 @@ void apply_command_line(const run_request &r)
                                 &binary_ordered);
     if (r.negative_weight > 0)
         negative_weight_percent = r.negative_weight;
+    // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
+    // test then reads an index of units alone. The same on every call of a run, so it
+    // is in force before the first clause is indexed.
+    fpa_unit_indexes = binary_selection != literal_selection::NONE;
 }
 
 int front_exit_hook(int code)

@@ -26,6 +26,7 @@ namespace {
 
 // Stand-ins until start-up makes the real tables: empty and usable.
 fpa_table early_tables[7];
+fpa_table unit_tables[2];
 
 } // namespace
 
@@ -36,6 +37,9 @@ fpa_table *clash_neg_index = &early_tables[3];
 fpa_table *para_into_index = &early_tables[4];
 fpa_table *para_from_index = &early_tables[5];
 fpa_table *back_demod_index = &early_tables[6];
+fpa_table *pos_unit_index = &unit_tables[0];
+fpa_table *neg_unit_index = &unit_tables[1];
+bool fpa_unit_indexes = false;
 
 int atom_id_counter = 0;
 int term_id_counter = 0;
@@ -145,11 +149,17 @@ void release_path(int *p)
 // Beside its buckets (whose order the walks and the checks read) each table has an
 // open-addressed table of its entries by their whole path (linear probing, at most
 // half full), so that no operation walks a bucket to find an entry. It is the
-// process's own bookkeeping, outside the accounted blocks, like the lanes.
+// process's own bookkeeping, outside the accounted blocks, like the lanes. Each slot
+// keeps its path's hash, so a probe reads a path only when the hashes agree.
+struct finder_entry
+{
+    fpa_head *head;
+    std::size_t hash;
+};
 struct head_finder
 {
     const fpa_table *table;
-    std::vector<fpa_head *> slots;
+    std::vector<finder_entry> slots;
     std::size_t count = 0;
 };
 std::deque<head_finder> head_finders;
@@ -164,7 +174,8 @@ head_finder *finder_of(const fpa_table *table)
     for (head_finder &f : head_finders)
         if (f.table == table)
             return last = &f;
-    head_finders.push_back(head_finder{table, std::vector<fpa_head *>(64, nullptr), 0});
+    head_finders.push_back(
+        head_finder{table, std::vector<finder_entry>(64, finder_entry{nullptr, 0}), 0});
     return last = &head_finders.back();
 }
 
@@ -176,12 +187,14 @@ std::size_t path_hash(const int *p)
     return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-// The slot of the entry of path in f, or the empty slot where it goes.
-std::size_t finder_slot(const head_finder *f, const int *path)
+// The slot of the entry of path (whose path_hash is h) in f, or the empty slot where
+// it goes.
+std::size_t finder_slot(const head_finder *f, const int *path, std::size_t h)
 {
     std::size_t mask = f->slots.size() - 1;
-    std::size_t i = path_hash(path) & mask;
-    while (f->slots[i] && path_compare(f->slots[i]->path, path) != 0)
+    std::size_t i = h & mask;
+    while (f->slots[i].head &&
+           !(f->slots[i].hash == h && path_compare(f->slots[i].head->path, path) == 0))
         i = (i + 1) & mask;
     return i;
 }
@@ -189,13 +202,21 @@ std::size_t finder_slot(const head_finder *f, const int *path)
 void finder_add(head_finder *f, fpa_head *h)
 {
     if (2 * (f->count + 1) > f->slots.size()) {
-        std::vector<fpa_head *> old(f->slots.size() * 2, nullptr);
+        std::vector<finder_entry> old(f->slots.size() * 2, finder_entry{nullptr, 0});
         old.swap(f->slots);
-        for (fpa_head *e : old)
-            if (e)
-                f->slots[finder_slot(f, e->path)] = e;
+        std::size_t mask = f->slots.size() - 1;
+        for (const finder_entry &e : old) {
+            if (!e.head)
+                continue;
+            // The paths are all different: the first empty slot of the run.
+            std::size_t i = e.hash & mask;
+            while (f->slots[i].head)
+                i = (i + 1) & mask;
+            f->slots[i] = e;
+        }
     }
-    f->slots[finder_slot(f, h->path)] = h;
+    std::size_t hash = path_hash(h->path);
+    f->slots[finder_slot(f, h->path, hash)] = {h, hash};
     f->count++;
 }
 
@@ -203,12 +224,12 @@ void finder_add(head_finder *f, fpa_head *h)
 void finder_remove(head_finder *f, const fpa_head *h)
 {
     std::size_t mask = f->slots.size() - 1;
-    std::size_t i = finder_slot(f, h->path);
-    if (f->slots[i] != h)
+    std::size_t i = finder_slot(f, h->path, path_hash(h->path));
+    if (f->slots[i].head != h)
         return;
     f->count--;
-    for (std::size_t j = (i + 1) & mask; f->slots[j]; j = (j + 1) & mask) {
-        std::size_t home = path_hash(f->slots[j]->path) & mask;
+    for (std::size_t j = (i + 1) & mask; f->slots[j].head; j = (j + 1) & mask) {
+        std::size_t home = f->slots[j].hash & mask;
         // Entry j stays unless its home lies cyclically outside (i, j].
         bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
         if (!stays) {
@@ -216,14 +237,14 @@ void finder_remove(head_finder *f, const fpa_head *h)
             i = j;
         }
     }
-    f->slots[i] = nullptr;
+    f->slots[i] = {nullptr, 0};
 }
 
 // The entry of exactly this path, or null.
 fpa_head *find_head(const fpa_table *table, const int *path)
 {
     const head_finder *f = finder_of(table);
-    return f->slots[finder_slot(f, path)];
+    return f->slots[finder_slot(f, path, path_hash(path))].head;
 }
 
 // ---- skip lanes of long lists
@@ -1440,6 +1461,9 @@ void reset_fpa()
     para_into_index = &early_tables[4];
     para_from_index = &early_tables[5];
     back_demod_index = &early_tables[6];
+    for (fpa_table &t : unit_tables)
+        t = fpa_table{};
+    fpa_unit_indexes = false;
     atom_id_counter = 0;
     term_id_counter = 0;
     fpa_lane_threshold = 48;

@@ -80,8 +80,14 @@ class indexed_clauses : public ::testing::Test
         old_neg_ = neg_lit_index;
         old_pos_tree_ = pos_is_tree;
         old_neg_tree_ = neg_is_tree;
+        old_pos_units_ = pos_unit_index;
+        old_neg_units_ = neg_unit_index;
+        old_unit_indexes_ = fpa_unit_indexes;
         pos_lit_index = fpa_new_table();
         neg_lit_index = fpa_new_table();
+        pos_unit_index = fpa_new_table();
+        neg_unit_index = fpa_new_table();
+        fpa_unit_indexes = false;
         pos_is_tree = get_is_tree();
         neg_is_tree = get_is_tree();
     }
@@ -89,13 +95,16 @@ class indexed_clauses : public ::testing::Test
     ~indexed_clauses() override
     {
         for (int i = static_cast<int>(kept_.size()) - 1; i >= 0; i--)
-            drop(kept_[i].c, kept_[i].fpa_only);
+            drop(kept_[i]);
         EXPECT_EQ(pos_is_tree->kids, nullptr);
         EXPECT_EQ(neg_is_tree->kids, nullptr);
         free_is_tree(pos_is_tree);
         free_is_tree(neg_is_tree);
         pos_lit_index = old_pos_;
         neg_lit_index = old_neg_;
+        pos_unit_index = old_pos_units_;
+        neg_unit_index = old_neg_units_;
+        fpa_unit_indexes = old_unit_indexes_;
         pos_is_tree = old_pos_tree_;
         neg_is_tree = old_neg_tree_;
     }
@@ -111,19 +120,19 @@ class indexed_clauses : public ::testing::Test
         cl_integrate(c);
         index_literals(c);
         append_clause(l ? l : sos, c);
-        kept_.push_back({c, flag(FOR_SUB_FPA) != 0});
+        kept_.push_back({c, flag(FOR_SUB_FPA) != 0, fpa_unit_indexes});
         return c;
     }
 
     // Takes over a clause that something else integrated, indexed and put in a list.
-    void adopt(clause *c) { kept_.push_back({c, flag(FOR_SUB_FPA) != 0}); }
+    void adopt(clause *c) { kept_.push_back({c, flag(FOR_SUB_FPA) != 0, fpa_unit_indexes}); }
 
     // Unindexes and frees a kept clause before the end of the test.
     void discard(clause *c)
     {
         for (std::size_t i = 0; i < kept_.size(); i++)
             if (kept_[i].c == c) {
-                drop(c, kept_[i].fpa_only);
+                drop(kept_[i]);
                 kept_.erase(kept_.begin() + static_cast<long>(i));
                 return;
             }
@@ -155,20 +164,25 @@ class indexed_clauses : public ::testing::Test
     {
         clause *c;
         bool fpa_only; // indexed while for_sub_fpa was set (no tree entries)
+        bool units;    // indexed while fpa_unit_indexes was set
     };
     std::vector<entry> kept_;
-    fpa_table *old_pos_, *old_neg_;
+    fpa_table *old_pos_, *old_neg_, *old_pos_units_, *old_neg_units_;
+    bool old_unit_indexes_;
     is_tree *old_pos_tree_, *old_neg_tree_;
 
-    static void drop(clause *c, bool fpa_only)
+    static void drop(const entry &e)
     {
-        // Unindex under the flags it was indexed with.
+        // Unindex under the settings it was indexed with.
         int saved_fpa = Flags[FOR_SUB_FPA].val;
-        Flags[FOR_SUB_FPA].val = fpa_only;
-        unindex_literals(c);
+        bool saved_units = fpa_unit_indexes;
+        Flags[FOR_SUB_FPA].val = e.fpa_only;
+        fpa_unit_indexes = e.units;
+        unindex_literals(e.c);
         Flags[FOR_SUB_FPA].val = saved_fpa;
-        remove_clause(c);
-        cl_del_int(c);
+        fpa_unit_indexes = saved_units;
+        remove_clause(e.c);
+        cl_del_int(e.c);
     }
 };
 

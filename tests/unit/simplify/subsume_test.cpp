@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/options.h"
@@ -18,6 +19,8 @@
 #include "core/term.h"
 #include "search/process.h"
 #include "simplify/subsume.h"
+#include "unify/context.h"
+#include "unify/unify.h"
 #include "unit/simplify/subsume_support.h"
 
 namespace tarlo {
@@ -671,6 +674,83 @@ TEST_F(SubsumeTest, ForwardAndBackAgreeWithPlainScan)
     EXPECT_GT(forward_hits, 30);
     EXPECT_GT(back_hits, 30);
     EXPECT_GT(different_orders, 0);
+}
+
+// Under literal selection the unit-conflict test reads the unit indexes: the same
+// partners as the literal indexes give and a plain scan finds (every opposite unit
+// that unifies, by decreasing atom id), with the same unifications tried, while
+// clauses come and go.
+TEST_F(SubsumeTest, UnitConflictFromUnitIndexesAgreesWithLiteralIndexesAndScan)
+{
+    Parms[MAX_PROOFS].val = -1;
+    Flags[DETAILED_HISTORY].val = 0;
+    fpa_unit_indexes = true;
+    clause_maker maker(4321u);
+    std::vector<clause *> pool;
+    for (int i = 0; i < 160; i++)
+        pool.push_back(keep(maker.clause_text(i % 2 ? 1 : 3)));
+    for (std::size_t i = 0; i < pool.size(); i += 5)
+        discard(pool[i]);
+    std::vector<clause *> live;
+    for (std::size_t i = 0; i < pool.size(); i++)
+        if (i % 5)
+            live.push_back(pool[i]);
+    std::vector<long> before = working_objects();
+    int hits = 0;
+    for (int q = 0; q < 200; q++) {
+        clause *c = keep(maker.clause_text(1));
+        const literal *l = first_real(c);
+        std::vector<int> expected;
+        std::vector<std::pair<int, int>> by_atom;
+        context *c1 = get_context();
+        c1->multiplier = 0;
+        context *c2 = get_context();
+        c2->multiplier = 1;
+        for (clause *d : live) {
+            const literal *m = first_real(d);
+            if (real_literal_total(d) != 1 || m->sign == l->sign)
+                continue;
+            trail *tr = nullptr;
+            if (unify(l->atom, c1, m->atom, c2, &tr)) {
+                undo_trail(tr);
+                by_atom.push_back({m->atom->path_index_id, d->id});
+            }
+        }
+        free_context(c1);
+        free_context(c2);
+        std::sort(by_atom.rbegin(), by_atom.rend());
+        for (const auto &p : by_atom)
+            expected.push_back(p.second);
+        std::vector<int> partners[2];
+        long trail_gets[2];
+        for (int units : {1, 0}) {
+            fpa_unit_indexes = units != 0;
+            long gets = pool_usage[POOL_TRAIL].gets;
+            clause_ptr *found = find_unit_conflicts(c);
+            trail_gets[units] = pool_usage[POOL_TRAIL].gets - gets;
+            for (clause_ptr *p = found; p; p = p->next) {
+                std::vector<int> h = history(p->c);
+                partners[units].push_back(h.size() == 3 ? h[2] : -1);
+                free_unintegrated_clause(p->c);
+            }
+            free_clause_ptr_list(found);
+        }
+        fpa_unit_indexes = true;
+        EXPECT_EQ(partners[1], expected) << body(c);
+        EXPECT_EQ(partners[0], expected) << body(c);
+        EXPECT_EQ(trail_gets[1], trail_gets[0]) << body(c);
+        hits += static_cast<int>(expected.size());
+        discard(c);
+    }
+    EXPECT_EQ(working_objects(), before);
+    EXPECT_GT(hits, 40);
+    EXPECT_EQ(fpa_check_table(pos_unit_index, stdout), 0);
+    EXPECT_EQ(fpa_check_table(neg_unit_index, stdout), 0);
+    // Once the last clause has gone the unit indexes list nothing.
+    for (clause *d : live)
+        discard(d);
+    EXPECT_EQ(fpa_query_all(pos_unit_index), nullptr);
+    EXPECT_EQ(fpa_query_all(neg_unit_index), nullptr);
 }
 
 // The symbol masks that cut candidates before matching: a clause that subsumes
