@@ -15,7 +15,8 @@ strategy's weight margin is then not applied). The problem class is computed her
 from the converted clauses either way, for --classes. Rows already in the output
 file are not run again, so an interrupted measurement goes on where it stopped.
 --shuffle takes the problems in a fixed random order, so a run cut short is a fair
-sample of the classes.
+sample of the classes. --only FILE runs only the problems listed in FILE (paths as
+in the manifest, one a line).
 
 Output rows: problem, form, status, class, strategy, result, seconds.
 result is proof, sos_empty, limit (a time, memory or given limit), or error.
@@ -210,8 +211,7 @@ def main():
     ap.add_argument("--via", choices=["cli", "classic"], default="cli")
     ap.add_argument("--binary", default="")
     ap.add_argument("--classes", default="")
-    ap.add_argument("--only", default="",
-                    help="a file listing the problems to run, one path (as in the manifest) a line")
+    ap.add_argument("--only", default="", help="a file of problem paths, one a line: only those")
     ap.add_argument("--shuffle", action="store_true",
                     help="problems in a fixed random order, so a cut-short run is a fair sample")
     args = ap.parse_args()
@@ -223,7 +223,7 @@ def main():
     wanted = args.strategies.split(",") if args.strategies else [t[0] for t in table]
     strategies = [t for t in table if t[0] in wanted]
     classes = set(args.classes.split(",")) if args.classes else None
-    only = set(open(args.only).read().split()) if args.only else None
+    only = set(line.strip() for line in open(args.only) if line.strip()) if args.only else None
     done = set()
     os.makedirs(os.path.dirname(args.out), exist_ok=True)
     if os.path.exists(args.out):

@@ -236,6 +236,11 @@ int symbol_eval_code(int n)
     return p ? p->eval_code : -1;
 }
 
+int last_sym_num()
+{
+    return sym_counter;
+}
+
 int symbols_left()
 {
     // Every 256th number is skipped.

@@ -53,6 +53,8 @@ sym_ent *add_symbol(const char *name, int arity);
 int find_or_add_symbol(const char *name, int arity);
 // Symbol numbers new_sym_num can still give out.
 int symbols_left();
+// The greatest symbol number given out so far (0: none yet).
+int last_sym_num();
 // 1 if (name, arity) is in the table.
 bool symbol_known(const char *name, int arity);
 // Name of symbol n, or "" when there is none.

@@ -27,6 +27,8 @@ int variable_name_count = 0;
 bool definitional_cnf = false;
 int definitional_limit = 32;
 int definition_count = 0;
+bool tight_skolem = false;
+bool eliminate_disequalities = false;
 
 namespace {
 
@@ -209,18 +211,56 @@ void replace_bound_term(formula *f, const term *x, const term *sk)
 
 // --- Skolemization ---
 
-// The Skolem term of an existential quantifier: a new symbol over the scope.
-term *skolem_term()
+// Whether a NAME argument sym occurs in t.
+bool args_have_name(const term *t, int sym)
 {
+    for (const rel *r = t->first_arg; r; r = r->next_arg) {
+        const term *a = r->arg;
+        if ((a->kind == NAME && a->sym_num == sym) ||
+            (a->kind == COMPLEX && args_have_name(a, sym)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the name sym occurs in the atoms of f outside quantifiers binding it again.
+bool occurs_free(const formula *f, int sym)
+{
+    if (f->type == ATOM)
+        return args_have_name(f->atom, sym);
+    if (binds_name(f, sym))
+        return false;
+    for (const formula *g = f->first_child; g; g = g->next)
+        if (occurs_free(g, sym))
+            return true;
+    return false;
+}
+
+// Whether the scope variable p is an argument of the Skolem term of body: always, or
+// with tight_skolem only when it occurs in the body.
+bool skolem_argument(const term_ptr *p, const formula *body)
+{
+    return !tight_skolem || occurs_free(body, p->t->sym_num);
+}
+
+// The Skolem term of an existential quantifier with the given body: a new symbol
+// over the scope.
+term *skolem_term(const formula *body)
+{
+    int n = 0;
+    for (const term_ptr *p = scope_first; p; p = p->next)
+        n += skolem_argument(p, body);
     term *t = new_term();
-    t->sym_num = static_cast<unsigned short>(new_skolem_symbol(scope_size));
-    if (scope_size == 0) {
+    t->sym_num = static_cast<unsigned short>(new_skolem_symbol(n));
+    if (n == 0) {
         t->kind = NAME;
         return t;
     }
     t->kind = COMPLEX;
     rel *last = nullptr;
     for (const term_ptr *p = scope_first; p; p = p->next) {
+        if (!skolem_argument(p, body))
+            continue;
         rel *r = new_rel();
         r->arg = term_copy(p->t);
         if (last)
@@ -266,8 +306,8 @@ formula *skolemize_universal(formula *f)
 formula *skolemize_existential(formula *f)
 {
     f->first_child = skolemize(f->first_child);
-    term *sk = skolem_term();
     formula *body = f->first_child;
+    term *sk = skolem_term(body);
     replace_bound_term(body, f->atom, sk);
     zap_term(sk);
     zap_term(f->atom);
@@ -748,6 +788,63 @@ int number_clause_variables(term *t)
     return 1;
 }
 
+// Replaces the variables numbered v in the arguments of t by copies of s.
+void substitute_variable(term *t, int v, const term *s)
+{
+    for (rel *r = t->first_arg; r; r = r->next_arg) {
+        if (r->arg->kind == VARIABLE && r->arg->var_num == v) {
+            zap_term(r->arg);
+            r->arg = term_copy(s);
+        } else if (r->arg->kind == COMPLEX) {
+            substitute_variable(r->arg, v, s);
+        }
+    }
+}
+
+// The side (0 or 1) of the negative equality l that is a variable not occurring in
+// the other side, or -1.
+int variable_side(const literal *l)
+{
+    if (l->sign || !is_eq_literal(l) || term_arity(l->atom) != 2)
+        return -1;
+    for (int i = 0; i < 2; i++) {
+        const term *x = term_arg(l->atom, i);
+        if (x->kind == VARIABLE && !term_occurs_in(x, term_arg(l->atom, 1 - i)))
+            return i;
+    }
+    return -1;
+}
+
+// While c has a literal x != t, x a variable not in t, and some other literal: the
+// literal is removed and x replaced by t in the rest (resolution with x = x), which
+// leaves an equivalent clause. Returns whether c changed.
+bool eliminate_variable_disequalities(clause *c)
+{
+    bool changed = false;
+    for (;;) {
+        if (!c->literals || !c->literals->next)
+            return changed;
+        literal **link = &c->literals;
+        int side = -1;
+        while (*link && (side = variable_side(*link)) < 0)
+            link = &(*link)->next;
+        if (!*link)
+            return changed;
+        literal *l = *link;
+        *link = l->next;
+        term *x = term_arg(l->atom, side);
+        term *t = term_copy(term_arg(l->atom, 1 - side));
+        int v = x->var_num;
+        l->atom->contained_in = nullptr;
+        zap_term(l->atom);
+        free_literal(l);
+        for (literal *k = c->literals; k; k = k->next)
+            substitute_variable(k->atom, v, t);
+        zap_term(t);
+        changed = true;
+    }
+}
+
 // step applied to f alone, its next link kept out of the way; the result takes
 // f's place in the list.
 formula *transform_alone(formula *f, formula *(*step)(formula *))
@@ -866,15 +963,20 @@ clause *disj_to_clause(formula *f)
     } else {
         add_literal(c, &lp, f);
     }
-    clause_var_count = 0;
-    for (literal *l = c->literals; l; l = l->next) {
-        if (!number_clause_variables(l->atom)) {
-            print_clause(stdout, c);
-            char msg[80];
-            std::snprintf(msg, sizeof msg,
-                          "disj_to_clause, too many variables in clause, max is %d.", MAX_VARS);
-            abnormal_end(msg);
+    for (int pass = 0; pass < 2; pass++) {
+        clause_var_count = 0;
+        for (literal *l = c->literals; l; l = l->next) {
+            if (!number_clause_variables(l->atom)) {
+                print_clause(stdout, c);
+                char msg[80];
+                std::snprintf(msg, sizeof msg,
+                              "disj_to_clause, too many variables in clause, max is %d.", MAX_VARS);
+                abnormal_end(msg);
+            }
         }
+        // Numbered again after the elimination, which leaves fewer variables.
+        if (pass == 1 || !eliminate_disequalities || !eliminate_variable_disequalities(c))
+            break;
     }
     merge_duplicate_literals(c);
     return c;
@@ -978,6 +1080,8 @@ void reset_clausify()
     definitional_cnf = false;
     definitional_limit = 32;
     definition_count = 0;
+    tight_skolem = false;
+    eliminate_disequalities = false;
     std::fill(std::begin(bound_count), std::end(bound_count), 0);
     scope_first = nullptr;
     scope_last = nullptr;

@@ -23,8 +23,16 @@ extern bool definitional_cnf;
 extern int definitional_limit;
 // Number of the last definition symbol made; 0 at start.
 extern int definition_count;
-// Back to start-up: Skolem, variable-name and definition counters at 0, definitional clausification
-// off, no watcher.
+// Off unless a front end turns it on (the classic input language never does): a
+// Skolem term takes as arguments only the universal variables in scope that occur in
+// the existential's body, so that a witness independent of them is a constant.
+extern bool tight_skolem;
+// Off unless a front end turns it on: in a clause made from a formula, a literal
+// x != t (x a variable not occurring in t) is removed and x replaced by t in the other
+// literals, as resolution with x = x would do; a clause of that literal alone stays.
+extern bool eliminate_disequalities;
+// Back to start-up: Skolem, variable-name and definition counters at 0, definitional
+// clausification, tight Skolem terms and disequality elimination off, no watcher.
 void reset_clausify();
 
 // The whole conversion.
@@ -44,7 +52,8 @@ list *clausify(formula *f);
 // Negation normal form: no IMP or IFF, NOT only above atoms.
 formula *nnf(formula *f);
 // Existential quantifiers replaced by Skolem terms over the universal variables in
-// scope; a universal variable bound again inside its own scope is renamed.
+// scope (with tight_skolem, those of them occurring below the quantifier); a universal
+// variable bound again inside its own scope is renamed.
 formula *skolemize(formula *f);
 // Every quantifier renamed, where needed, to bind a name of its own.
 formula *unique_universal_vars(formula *f);
@@ -59,7 +68,8 @@ formula *cnf(formula *f);
 // One clause per conjunct of a top-level AND, otherwise one clause, in a new list.
 list *cnf_to_clauses(formula *f);
 // The clause of a disjunction of literals (or of one literal): variables numbered by
-// name, duplicate literals merged. Past 64 variables the run ends (abnormal end).
+// name (after eliminate_disequalities), duplicate literals merged. Past 64 variables the run ends
+// (abnormal end).
 clause *disj_to_clause(formula *f);
 
 // Helpers.

@@ -591,8 +591,12 @@ void run_single(const run_request &r)
     }
     tptp_mode = kind == input_kind::TPTP;
     // Formulas of TPTP problems are clausified with definitions where distribution
-    // would multiply clauses; the classic language keeps plain distribution.
+    // would multiply clauses (the classic language keeps plain distribution),
     definitional_cnf = tptp_mode;
+    // their Skolem terms take only the variables the witness can depend on, and
+    // literals x != t that only define x are resolved away.
+    tight_skolem = tptp_mode;
+    eliminate_disequalities = tptp_mode;
     if (tptp_mode) {
         std::string line = "\n% SZS status %s for " + problem_name + "\n";
         set_emergency_line(line.c_str(), szs_exit_code(szs_status::TIMEOUT));

@@ -37,6 +37,7 @@
 #include "simplify/demod.h"
 #include "simplify/eval.h"
 #include "simplify/imd_tree.h"
+#include "simplify/subsume.h"
 #include "strategy/dp_transform.h"
 #include "strategy/hints.h"
 #include "strategy/hot.h"
@@ -85,6 +86,7 @@ void reset_all()
     reset_fpa();
     reset_imd_tree();
     reset_is_tree();
+    reset_subsume();
     // Terms and symbols.
     reset_context();
     reset_parser();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "base/stop.h"
 #include "core/pool.h"
 #include "core/share.h"
+#include "core/symbols.h"
 #include "core/term.h"
 
 namespace tarlo {
@@ -250,7 +252,7 @@ fpa_head *find_head(const fpa_table *table, const int *path)
 // ---- skip lanes of long lists
 //
 // Level 0 is the term list itself. A term_ptr node rises to lane level k (1 to
-// LANE_LEVELS) with chance 8^-k, decided by a hash of the node; each lane is a list
+// LANE_LEVELS) with chance 16^-k, decided by a hash of the node; each lane is a list
 // of stubs in the order of the list (decreasing path_index_id), each stub pointing
 // at its node. Lanes are the process's own bookkeeping, taken outside the accounted
 // blocks, so the memory figures (and what the search decides from them) stay those
@@ -280,11 +282,11 @@ int lane_level(const term_ptr *p)
 {
     std::uint64_t h =
         static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)) * 0x9E3779B97F4A7C15ull;
-    h >>= 40;
+    h >>= 36;
     int k = 0;
-    while (k < LANE_LEVELS && (h & 7u) == 0) {
+    while (k < LANE_LEVELS && (h & 15u) == 0) {
         k++;
-        h >>= 3;
+        h >>= 4;
     }
     return k;
 }
@@ -1115,6 +1117,19 @@ bool fpa_instance_paths(const term *query, const term *stored, int depth)
 
 namespace {
 
+// Whether no non-variable node of t lies more than depth levels below it.
+bool nodes_within(const term *t, int depth)
+{
+    if (t->kind == VARIABLE)
+        return true;
+    if (depth < 0)
+        return false;
+    for (const rel *r = t->kind == COMPLEX ? t->first_arg : nullptr; r; r = r->next_arg)
+        if (!nodes_within(r->arg, depth - 1))
+            return false;
+    return true;
+}
+
 // Appends to work each path from query to a leaf below it, as its length and then
 // the pairs; prefix holds the pairs from the root down to query.
 void probe_paths(std::vector<int> &work, std::vector<int> &prefix, const term *query, int depth)
@@ -1182,27 +1197,44 @@ std::uint64_t stored_signature(const term *t, std::uint64_t h, int depth)
 }
 
 // Signatures of indexed terms by path_index_id, for one depth; the term is kept with
-// its signature, so an id that now names another term is recomputed.
+// its signature, so an id that now names another term is recomputed. The entries
+// come in pages of consecutive ids, each taken when an id of it is first looked up:
+// the table grows by one page at a time, without copies, and ids never looked up
+// cost nothing.
 struct signature_entry
 {
     const term *t;
     std::uint64_t bits;
 };
-std::vector<signature_entry> signature_cache;
+constexpr std::size_t SIGNATURE_PAGE = 1024;
+struct signature_page
+{
+    signature_entry entries[SIGNATURE_PAGE];
+};
+std::vector<std::unique_ptr<signature_page>> signature_pages;
 int signature_depth = -1;
+
+void drop_signatures()
+{
+    signature_pages = std::vector<std::unique_ptr<signature_page>>();
+}
 
 std::uint64_t signature_of(const term *t, int depth)
 {
     if (depth != signature_depth) {
-        signature_cache.clear();
+        drop_signatures();
         signature_depth = depth;
     }
-    auto id = static_cast<std::size_t>(t->path_index_id);
     if (t->path_index_id <= 0)
         return stored_signature(t, 0, depth);
-    if (id >= signature_cache.size())
-        signature_cache.resize(std::max(id + 1, 2 * signature_cache.size()), {nullptr, 0});
-    signature_entry &e = signature_cache[id];
+    auto id = static_cast<std::size_t>(t->path_index_id);
+    std::size_t n = id / SIGNATURE_PAGE;
+    if (n >= signature_pages.size())
+        signature_pages.resize(std::max(n + 1, 2 * signature_pages.size()));
+    std::unique_ptr<signature_page> &page = signature_pages[n];
+    if (!page)
+        page = std::make_unique<signature_page>();
+    signature_entry &e = page->entries[id % SIGNATURE_PAGE];
     if (e.t != t) {
         e.t = t;
         e.bits = stored_signature(t, 0, depth);
@@ -1256,6 +1288,8 @@ void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth)
     probe->root_code = symbol_code(query);
     probe->depth = clamp_depth(depth);
     probe->signature = query_signature(query, 0, probe->depth);
+    // Codes are symbol numbers below 256, so they tell symbols apart until then.
+    probe->reads_all = last_sym_num() < 256 && nodes_within(query, probe->depth);
     probe->work.clear();
     probe->prefix.clear();
     probe_paths(probe->work, probe->prefix, query, clamp_depth(depth));
@@ -1483,7 +1517,7 @@ void reset_fpa()
     head_finders.clear();
     last_finder = nullptr;
     list_copies.clear();
-    signature_cache = std::vector<signature_entry>();
+    drop_signatures();
     signature_depth = -1;
 }
 

@@ -126,6 +126,10 @@ struct fpa_instance_probe
     std::uint64_t code_want[4] = {};
     std::uint64_t code_mask[4] = {};
     bool codes_whole = false;
+    // Whether the probe reads every non-variable node of the query and each code it
+    // compares names a single symbol: then a stored term that passes holds each of
+    // the query's symbols.
+    bool reads_all = false;
 };
 // Compiles query (a non-variable) to depth into probe, reusing its room.
 void fpa_probe_set(fpa_instance_probe *probe, const term *query, int depth);

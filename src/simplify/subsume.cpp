@@ -292,7 +292,22 @@ fpa_tree *fewest_instances(literal **entry)
     return fpa_shortest_leaf(q);
 }
 
+// Back subsumption's candidates that reached the path test, and those it refused.
+// The path bits of the index (memory kept for each indexed atom) are read only once
+// the test has been seen to refuse most candidates, after a trial of this many.
+constexpr long PATH_BITS_TRIAL = 16384;
+long path_tests = 0;
+long path_refusals = 0;
+bool path_bits_used = false;
+
 } // namespace
+
+void reset_subsume()
+{
+    path_tests = 0;
+    path_refusals = 0;
+    path_bits_used = false;
+}
 
 clause *forward_subsume(clause *c)
 {
@@ -324,9 +339,19 @@ clause_ptr *back_subsume(clause *c)
     fpa_tree *q = fewest_instances(&l);
     static fpa_instance_probe probe;
     fpa_probe_set(&probe, l->atom, parm(FPA_LITERALS));
+    const term *atom = l->atom;
+    // Where the path test reads the whole atom, an atom without one of its symbols
+    // fails that test: the atom's own mask tells so before anything else is read.
+    const bool by_mask = probe.reads_all && atom->sub_mask != 0;
+    if (!path_bits_used && path_tests >= PATH_BITS_TRIAL && 2 * path_refusals > path_tests)
+        path_bits_used = true;
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
-        // The atom's path bits reject most candidates before their literal is read.
-        if (!fpa_probe_may_pass(&probe, a))
+        // Another predicate fails the match at once, before any binding.
+        if (a->sym_num != atom->sym_num)
+            continue;
+        if (by_mask && a->sub_mask && !mask_within(atom->sub_mask, a->sub_mask))
+            continue;
+        if (path_bits_used && !fpa_probe_may_pass(&probe, a))
             continue;
         const literal *al = static_cast<literal *>(a->contained_in);
         clause *d = al->clause;
@@ -338,8 +363,11 @@ clause_ptr *back_subsume(clause *c)
         if (flag(FACTOR) &&
             m > (al->sub_mask && al->real_count < 255 ? al->real_count : real_literal_total(d)))
             continue;
-        if (!fpa_probe_passes(&probe, a))
+        path_tests++;
+        if (!fpa_probe_passes(&probe, a)) {
+            path_refusals++;
             continue;
+        }
         trail *tr = nullptr;
         if (!match(l->atom, ctx, a, &tr))
             continue;

@@ -21,5 +21,7 @@ bool ancestor_allows(clause *s, clause *t);
 // The empty clauses of the unit c (one real literal) with each complementary kept unit,
 // in the order found, counted in "empty clauses"; stops at max_proofs.
 clause_ptr *find_unit_conflicts(clause *c);
+// Back to start-up: back subsumption's record of its path test cleared.
+void reset_subsume();
 
 } // namespace tarlo

@@ -84,6 +84,69 @@ TEST_F(Clausify, SkolemSymbolsOfARunInnerQuantifierFirst)
         "$c1 skolem=1\n$c2 skolem=1\n$c3 skolem=1\n$c4 skolem=1\n$f1 skolem=1\n$f2 skolem=1\n");
 }
 
+TEST_F(Clausify, TightSkolemTermsTakeOnlyTheVariablesOfTheirBody)
+{
+    struct
+    {
+        bool tight;
+        const char *text;
+        const char *clauses;
+    } cases[] = {
+        // Off, the Skolem term takes every universal variable in scope.
+        {false, "all x (p(x) | (exists y q(y)))", "0 [] p(x)|q($f1(x)).\n"},
+        // On, a witness that depends on none of them is a constant ...
+        {true, "all x (p(x) | (exists y q(y)))", "0 [] p(x)|q($c1).\n"},
+        // ... and one that depends on some takes those, in the order of the scope.
+        {true, "all x all y (r(x) -> (exists z s(x,z)))", "0 [] -r(x)|s(x,$f1(x)).\n"},
+        {true, "all x all y all z exists w p(z,w,x)", "0 [] p(z,$f1(x,z),x).\n"},
+        // An x bound again below the quantifier is not the outer one.
+        {true, "all x (p(x) | (exists y (all x q(x,y))))", "0 [] p(x)|q(x1,$c1).\n"},
+        // The inner witness is made first; the outer one depends on x through it.
+        {true, "all x exists y exists z (p(x,z) & q(y,z))",
+         "0 [] p(x,$f1(x)).\n0 [] q($f2(x),$f1(x)).\n"},
+    };
+    for (const auto &c : cases)
+        expect_in_fresh_run(
+            [&c] {
+                tight_skolem = c.tight;
+                std::string out = clauses_of(c.text);
+                tight_skolem = false;
+                return out;
+            },
+            c.clauses);
+}
+
+TEST_F(Clausify, DisequalitiesDefiningAVariableAreResolvedAway)
+{
+    struct
+    {
+        bool on;
+        const char *text;
+        const char *clauses;
+    } cases[] = {
+        {false, "all x all y (y != f(x) | p(x,y))", "0 [] y!=f(x)|p(x,y).\n"},
+        {true, "all x all y (y != f(x) | p(x,y))", "0 [] p(x,f(x)).\n"},
+        {true, "all x (x != a | p(x))", "0 [] p(a).\n"},
+        // One after the other, with the substitution of the first in the second.
+        {true, "all x all y all z (x = y & y = z -> p(x,z))", "0 [] p(z,z).\n"},
+        // Literals made equal by it are merged.
+        {true, "all x all y (x != y | p(x) | p(y))", "0 [] p(y).\n"},
+        // Not when the variable occurs in the other side, nor positive, nor alone.
+        {true, "all x (x != f(x) | p(x))", "0 [] x!=f(x)|p(x).\n"},
+        {true, "all x all y (x = y | p(x))", "0 [] x=y|p(x).\n"},
+        {true, "all x all y (x != y)", "0 [] x!=y.\n"},
+    };
+    for (const auto &c : cases)
+        expect_in_fresh_run(
+            [&c] {
+                eliminate_disequalities = c.on;
+                std::string out = clauses_of(c.text);
+                eliminate_disequalities = false;
+                return out;
+            },
+            c.clauses);
+}
+
 TEST_F(Clausify, QuantifiersRebindingANameGetFreshNames)
 {
     expect_in_fresh_run(

@@ -50,6 +50,8 @@ TEST(ResetAll, BringsBackTheStartUpState)
     clock_start(INPUT_TIME);
     skolem_constant_count = 4;
     definitional_cnf = true;
+    tight_skolem = true;
+    eliminate_disequalities = true;
     max_mem_override = 100;
     input_error_count = 3;
     ASSERT_GT(tp_blocks(), 0);
@@ -70,6 +72,8 @@ TEST(ResetAll, BringsBackTheStartUpState)
     EXPECT_EQ(clock_value_ms(INPUT_TIME), 0);
     EXPECT_EQ(skolem_constant_count, 0);
     EXPECT_FALSE(definitional_cnf);
+    EXPECT_FALSE(tight_skolem);
+    EXPECT_FALSE(eliminate_disequalities);
     EXPECT_EQ(max_mem_override, -1);
     EXPECT_EQ(input_error_count, 0);
     EXPECT_EQ(find_clause(first_id), nullptr);

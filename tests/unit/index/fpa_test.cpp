@@ -1058,6 +1058,8 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
     gen.binary.push_back(symbol_with_code_of(gen.binary[0], "k_fpa_code_f", 2));
     gen.unary.push_back(symbol_with_code_of(gen.binary[0], "j_fpa_code_f", 1));
     long in = 0, out = 0, refused = 0;
+    // Numbers that cross from one page of the stored signatures into the next.
+    term_id_counter = (term_id_counter / 1024 + 2) * 1024 - 300;
     for (int d : {0, 1, 2, 8}) {
         SCOPED_TRACE(d);
         depth = d;
@@ -1092,6 +1094,76 @@ TEST_F(FpaTest, InstancePathsTellTheWholeQuerysTerms)
     EXPECT_GT(in, 1000);
     EXPECT_GT(out, 1000);
     EXPECT_GT(refused, out / 2);
+}
+
+// Levels below t of its deepest non-variable node (0: t itself, -1: a variable).
+int deepest_symbol(const term *t)
+{
+    if (t->kind == VARIABLE)
+        return -1;
+    int d = 0;
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        d = std::max(d, deepest_symbol(r->arg) + 1);
+    return d;
+}
+
+void collect_symbols(const term *t, std::multiset<int> *out)
+{
+    if (t->kind == VARIABLE)
+        return;
+    out->insert(t->sym_num);
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        collect_symbols(r->arg, out);
+}
+
+// A probe reads the whole query exactly when no symbol of it lies below the depth and
+// codes still name one symbol each; then every stored term it passes holds each of the
+// query's symbols (what lets a symbol mask refuse a term before the probe is run).
+TEST_F(FpaTest, ProbeReadingTheWholeQueryPassesOnlyTermsWithItsSymbols)
+{
+    random_terms gen(91);
+    gen.names = {find_or_add_symbol("a", 0), find_or_add_symbol("b", 0)};
+    gen.unary = {find_or_add_symbol("g", 1)};
+    gen.binary = {find_or_add_symbol("f", 2), find_or_add_symbol("h", 2)};
+    // In a process that has not given out 256 symbols (a test of its own) codes are
+    // unique, and the first part is checked; otherwise no probe may claim to read all.
+    const bool unique_codes = last_sym_num() < 256;
+    long whole = 0, partial = 0, passed = 0;
+    for (int d : {0, 1, 2, 8}) {
+        SCOPED_TRACE(d);
+        depth = d;
+        for (int i = 0; i < 150; i++)
+            store(made.emplace_back(gen.make(4, 2)));
+        for (int n = 0; n < 150 && !HasFailure(); n++) {
+            term *q = made.emplace_back(gen.make(4, 2));
+            if (q->kind == VARIABLE)
+                continue;
+            fpa_instance_probe probe;
+            fpa_probe_set(&probe, q, depth);
+            EXPECT_EQ(probe.reads_all, unique_codes && deepest_symbol(q) <= d) << term_text(q);
+            (probe.reads_all ? whole : partial)++;
+            if (!probe.reads_all)
+                continue;
+            std::multiset<int> want;
+            collect_symbols(q, &want);
+            for (term *s : stored) {
+                if (!fpa_probe_passes(&probe, s))
+                    continue;
+                passed++;
+                std::multiset<int> have;
+                collect_symbols(s, &have);
+                for (int sym : want)
+                    EXPECT_EQ(have.count(sym) > 0, true) << term_text(q) << " / " << term_text(s);
+            }
+        }
+        while (!stored.empty())
+            unstore(stored.back());
+    }
+    EXPECT_GT(partial, 50);
+    if (unique_codes) {
+        EXPECT_GT(whole, 100);
+        EXPECT_GT(passed, 300);
+    }
 }
 
 // The candidates of a narrowed instance query, read from a list's compact copy, are

@@ -15,6 +15,7 @@
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "core/pool.h"
 #include "core/symbols.h"
 #include "core/term.h"
 #include "search/process.h"
@@ -255,6 +256,32 @@ TEST_F(SubsumeTest, BackSkipsTheClauseItselfAndUsesFirstRealLiteral)
     clause_ptr *back = back_subsume(c);
     EXPECT_EQ(ids(back), (std::vector<int>{d->id}));
     free_clause_ptr_list(back);
+}
+
+// The candidates that pass the path test at the index's depth are matched, and only
+// they: P(b, f(g(b))) passes the depth-1 test of P(x, f(g(a))) (g(a) lies below it),
+// so the match binds x before it fails; at depth 8 the test (or the atom's symbols)
+// refuses it first. Q(a) keeps the clause's symbols those of the subsumer.
+TEST_F(SubsumeTest, BackMatchesExactlyTheCandidatesThePathTestPasses)
+{
+    struct row
+    {
+        int depth;
+        long bindings;
+    };
+    const int saved = Parms[FPA_LITERALS].val;
+    for (const row r : {row{1, 1}, row{8, 0}}) {
+        Parms[FPA_LITERALS].val = r.depth;
+        clause *d = keep("P(b, f(g(b))) | Q(a).");
+        clause *c = keep("P(x, f(g(a))).");
+        long before = pool_usage[POOL_TRAIL].gets;
+        clause_ptr *back = back_subsume(c);
+        EXPECT_EQ(pool_usage[POOL_TRAIL].gets - before, r.bindings) << r.depth;
+        EXPECT_EQ(back, nullptr);
+        discard(c);
+        discard(d);
+    }
+    Parms[FPA_LITERALS].val = saved;
 }
 
 TEST_F(SubsumeTest, BackByClauseWithoutRealLiteralPrintsNote)
