@@ -112,7 +112,8 @@ TEST(Strategies, ScheduleChosenByShape)
     EXPECT_EQ(schedule_names(ueq, 1), "auto auto2_w30");
     EXPECT_EQ(schedule_names(fof_eq, 1), "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
-    EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 auto2 sine_auto2 sine_kb_binary");
+    EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 sel_fit8 auto_fit2 ord_goal_wt");
+    EXPECT_EQ(schedule_names(nonhorn, 4), "auto2 binary_ancestor sel_goal auto_w30r2");
     EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
     // A class's own fallbacks fill its spare cores before the common order.
     EXPECT_EQ(
