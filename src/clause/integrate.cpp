@@ -227,7 +227,7 @@ void literal_indexes(clause *c, int insert)
 {
     bool tree = (flag(FOR_SUB) && !flag(FOR_SUB_FPA)) ||
                 (flag(UNIT_DELETION) && real_literal_total(c) == 1);
-    bool unit_index = fpa_unit_indexes && real_literal_total(c) == 1;
+    bool negative_unit = fpa_unit_indexes && real_literal_total(c) == 1;
     store_sub_mask(c, insert ? symbol_mask(c, true) : 0);
     bool leading = true; // until the first real literal has been passed
     for (literal *l = c->literals; l; l = l->next) {
@@ -239,12 +239,11 @@ void literal_indexes(clause *c, int insert)
                 fpa_add_term(l->atom, parm(FPA_LITERALS), index);
             else
                 fpa_remove_term(l->atom, parm(FPA_LITERALS), index);
-            if (unit_index) {
-                fpa_table *units = l->sign ? pos_unit_index : neg_unit_index;
+            if (negative_unit && !l->sign) {
                 if (insert)
-                    fpa_add_term(l->atom, parm(FPA_LITERALS), units);
+                    fpa_add_term(l->atom, parm(FPA_LITERALS), neg_unit_index);
                 else
-                    fpa_remove_term(l->atom, parm(FPA_LITERALS), units);
+                    fpa_remove_term(l->atom, parm(FPA_LITERALS), neg_unit_index);
             }
         }
         if (tree) {

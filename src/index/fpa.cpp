@@ -28,7 +28,7 @@ namespace {
 
 // Stand-ins until start-up makes the real tables: empty and usable.
 fpa_table early_tables[7];
-fpa_table unit_tables[2];
+fpa_table unit_table;
 
 } // namespace
 
@@ -39,8 +39,7 @@ fpa_table *clash_neg_index = &early_tables[3];
 fpa_table *para_into_index = &early_tables[4];
 fpa_table *para_from_index = &early_tables[5];
 fpa_table *back_demod_index = &early_tables[6];
-fpa_table *pos_unit_index = &unit_tables[0];
-fpa_table *neg_unit_index = &unit_tables[1];
+fpa_table *neg_unit_index = &unit_table;
 bool fpa_unit_indexes = false;
 
 int atom_id_counter = 0;
@@ -1495,8 +1494,8 @@ void reset_fpa()
     para_into_index = &early_tables[4];
     para_from_index = &early_tables[5];
     back_demod_index = &early_tables[6];
-    for (fpa_table &t : unit_tables)
-        t = fpa_table{};
+    unit_table = fpa_table{};
+    neg_unit_index = &unit_table;
     fpa_unit_indexes = false;
     atom_id_counter = 0;
     term_id_counter = 0;

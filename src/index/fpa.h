@@ -58,16 +58,18 @@ struct fpa_tree
 // static tables, so indexing code works in any order of start-up.
 extern fpa_table *pos_lit_index, *neg_lit_index, *clash_pos_index, *clash_neg_index;
 extern fpa_table *para_into_index, *para_from_index, *back_demod_index;
-// The atoms of unit clauses only, by sign: filled by literal_indexes while
-// fpa_unit_indexes is set, so that the unit-conflict test reads units alone.
-// Empty static tables, outside the pools (their entries are not).
-extern fpa_table *pos_unit_index, *neg_unit_index;
-// Whether literal_indexes keeps pos_unit_index/neg_unit_index (set for the run
-// before any clause is indexed; off by default, clear).
+// The atoms of negative unit clauses only: filled by literal_indexes while
+// fpa_unit_indexes is set, so that a new positive unit's conflict test reads units
+// alone. An empty static table, outside the pools (its entries are not). Positive
+// units get none: they are most of a condensed-detachment run, and a second index of
+// them costs a third more memory for no time.
+extern fpa_table *neg_unit_index;
+// Whether literal_indexes keeps neg_unit_index (set for the run before any clause is
+// indexed; off by default, clear).
 extern bool fpa_unit_indexes;
 // Last path_index_id given to an atom / to any other term (0: none yet).
 extern int atom_id_counter, term_id_counter;
-// Back to start-up: the seven indexes on their empty stand-ins, the unit indexes
+// Back to start-up: the seven indexes on their empty stand-ins, the unit index
 // empty and off, ids from 0, lane and finder storage returned (the pools own the
 // entries).
 void reset_fpa();

@@ -402,10 +402,11 @@ clause_ptr *find_unit_conflicts(clause *c)
     clause_ptr **tail = &result;
     literal *l = first_real_literal(c);
     if (l) {
-        // The unit indexes list just the unit atoms of the literal indexes, so they
-        // give the same units in the same order without the longer clauses.
-        fpa_table *index = fpa_unit_indexes ? (l->sign ? neg_unit_index : pos_unit_index)
-                                            : (l->sign ? neg_lit_index : pos_lit_index);
+        // The unit index lists just the negative unit atoms of the literal index, so it
+        // gives the same units in the same order without the longer clauses.
+        fpa_table *index = !l->sign           ? pos_lit_index
+                           : fpa_unit_indexes ? neg_unit_index
+                                              : neg_lit_index;
         fpa_tree *q = fpa_build_query(l->atom, QUERY_UNIFY, parm(FPA_LITERALS), index);
         for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
             literal *dl = static_cast<literal *>(a->contained_in);

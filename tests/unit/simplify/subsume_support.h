@@ -80,12 +80,10 @@ class indexed_clauses : public ::testing::Test
         old_neg_ = neg_lit_index;
         old_pos_tree_ = pos_is_tree;
         old_neg_tree_ = neg_is_tree;
-        old_pos_units_ = pos_unit_index;
         old_neg_units_ = neg_unit_index;
         old_unit_indexes_ = fpa_unit_indexes;
         pos_lit_index = fpa_new_table();
         neg_lit_index = fpa_new_table();
-        pos_unit_index = fpa_new_table();
         neg_unit_index = fpa_new_table();
         fpa_unit_indexes = false;
         pos_is_tree = get_is_tree();
@@ -102,7 +100,6 @@ class indexed_clauses : public ::testing::Test
         free_is_tree(neg_is_tree);
         pos_lit_index = old_pos_;
         neg_lit_index = old_neg_;
-        pos_unit_index = old_pos_units_;
         neg_unit_index = old_neg_units_;
         fpa_unit_indexes = old_unit_indexes_;
         pos_is_tree = old_pos_tree_;
@@ -167,7 +164,7 @@ class indexed_clauses : public ::testing::Test
         bool units;    // indexed while fpa_unit_indexes was set
     };
     std::vector<entry> kept_;
-    fpa_table *old_pos_, *old_neg_, *old_pos_units_, *old_neg_units_;
+    fpa_table *old_pos_, *old_neg_, *old_neg_units_;
     bool old_unit_indexes_;
     is_tree *old_pos_tree_, *old_neg_tree_;
 

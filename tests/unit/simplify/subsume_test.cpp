@@ -703,11 +703,12 @@ TEST_F(SubsumeTest, ForwardAndBackAgreeWithPlainScan)
     EXPECT_GT(different_orders, 0);
 }
 
-// Under literal selection the unit-conflict test reads the unit indexes: the same
-// partners as the literal indexes give and a plain scan finds (every opposite unit
-// that unifies, by decreasing atom id), with the same unifications tried, while
-// clauses come and go.
-TEST_F(SubsumeTest, UnitConflictFromUnitIndexesAgreesWithLiteralIndexesAndScan)
+// Under literal selection the unit-conflict test of a positive unit reads the index of
+// negative units: the same partners as the literal index gives and a plain scan finds
+// (every opposite unit that unifies, by decreasing atom id), with the same
+// unifications tried, while clauses come and go. Negative units read the literal
+// index either way.
+TEST_F(SubsumeTest, UnitConflictFromUnitIndexAgreesWithLiteralIndexesAndScan)
 {
     Parms[MAX_PROOFS].val = -1;
     Flags[DETAILED_HISTORY].val = 0;
@@ -724,6 +725,7 @@ TEST_F(SubsumeTest, UnitConflictFromUnitIndexesAgreesWithLiteralIndexesAndScan)
             live.push_back(pool[i]);
     std::vector<long> before = working_objects();
     int hits = 0;
+    int positive_hits = 0; // of positive queries, which read the unit index
     for (int q = 0; q < 200; q++) {
         clause *c = keep(maker.clause_text(1));
         const literal *l = first_real(c);
@@ -767,16 +769,17 @@ TEST_F(SubsumeTest, UnitConflictFromUnitIndexesAgreesWithLiteralIndexesAndScan)
         EXPECT_EQ(partners[0], expected) << body(c);
         EXPECT_EQ(trail_gets[1], trail_gets[0]) << body(c);
         hits += static_cast<int>(expected.size());
+        if (l->sign)
+            positive_hits += static_cast<int>(expected.size());
         discard(c);
     }
     EXPECT_EQ(working_objects(), before);
     EXPECT_GT(hits, 40);
-    EXPECT_EQ(fpa_check_table(pos_unit_index, stdout), 0);
+    EXPECT_GT(positive_hits, 20);
     EXPECT_EQ(fpa_check_table(neg_unit_index, stdout), 0);
-    // Once the last clause has gone the unit indexes list nothing.
+    // Once the last clause has gone the unit index lists nothing.
     for (clause *d : live)
         discard(d);
-    EXPECT_EQ(fpa_query_all(pos_unit_index), nullptr);
     EXPECT_EQ(fpa_query_all(neg_unit_index), nullptr);
 }
 
