@@ -132,7 +132,7 @@ struct class_schedule
 const class_schedule schedules[] = {
     {"cnf_eq", "auto kb_binary_w24 auto2", ""},
     {"cnf_heq", "auto", ""},
-    {"cnf_horn", "sel_max_wt auto_w40", "sel_fit8 auto_fit2 ord_goal_wt auto_fit6 auto_ur ord_goal binary_ancestor ur auto_age auto auto2 auto_w30r2 sel_goal"},
+    {"cnf_horn", "sel_max_wt auto_w40 ord_goal_wt", "sel_fit8 auto_fit2 auto_fit6 auto_ur ord_goal binary_ancestor ur auto_age auto auto2 auto_w30r2 sel_goal"},
     {"cnf_nonhorn", "auto2 binary_ancestor", "sel_goal auto_w30r2 auto_w40 auto auto_fit2 sel_fit8 auto_fit6 auto_ur auto_age sel_max_wt ord_goal ur hyper_goal"},
     {"cnf_ueq", "auto auto2_w30", ""},
     {"fof_eq", "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary", "kb_binary_w24 sine_kb_hyper_goal sine1_auto2 auto"},
