@@ -10,7 +10,8 @@ automatic mode's memory control is switched off (control_memory cleared, no
 max_mem): it lowers the weight limit when memory runs short, which would make the
 work depend on the size of the records. Printed per problem: generated clauses per
 CPU second (user + system), microseconds per generated clause, peak memory per
-kept clause, and, where eprover is installed, E's figures on the same problem with
+kept clause (peak resident memory less that of an empty run, from GNU time where
+installed), and, where eprover is installed, E's figures on the same problem with
 the same generated-clause limit (--auto, its own strategy) and the ratio.
 The long run (GRP237-1) also gives the rate of its first 10% of generated clauses
 over that of its last 10%, from two shorter runs of the same deterministic search.
@@ -41,18 +42,31 @@ PROBLEMS = [
 LONG_RUN = "GRP237-1"
 
 
+# A child's peak RSS as wait4 gives it includes the pages it shared with this Python
+# process when it was forked (some 14 MB), which swamps a small run and, subtracted as
+# the "empty run" base, undercounts a large one. GNU time forks the prover from a
+# small process of its own and reports the prover's own peak.
+GNU_TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+
+
 def run_measured(cmd, stdin_path=None, env=None):
     """Runs cmd; returns (stdout text, user+sys CPU seconds, peak RSS in KB)."""
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
-    with tempfile.TemporaryFile() as out:
-        p = subprocess.Popen(cmd, stdin=stdin, stdout=out, stderr=subprocess.DEVNULL, env=env)
+    with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile("r") as peak:
+        full = [GNU_TIME, "-f", "%M", "-o", peak.name] + cmd if GNU_TIME else cmd
+        p = subprocess.Popen(full, stdin=stdin, stdout=out, stderr=subprocess.DEVNULL, env=env)
         _, _, ru = os.wait4(p.pid, 0)
         p.returncode = 0
         if stdin_path:
             stdin.close()
         out.seek(0)
         text = out.read().decode("utf-8", "replace")
-    return text, ru.ru_utime + ru.ru_stime, ru.ru_maxrss
+        maxrss = ru.ru_maxrss
+        if GNU_TIME:
+            m = re.search(r"(\d+)\s*$", peak.read())
+            if m:
+                maxrss = int(m.group(1))
+    return text, ru.ru_utime + ru.ru_stime, maxrss
 
 
 def fastest(cmd, stdin_path, repeat, env=None):

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <vector>
 
 #include "base/limits.h"
 #include "base/options.h"
@@ -39,6 +40,16 @@ unsigned short bound_count[MAX_SYM_NUM + 1];
 term_ptr *scope_first = nullptr;
 term_ptr *scope_last = nullptr;
 int scope_size = 0;
+
+// The existential quantifiers around the one being Skolemized, innermost last: the
+// name each binds and the number of universal variables in scope there. Their
+// variables are replaced after the inner ones, by terms over (some of) those.
+struct pending_existential
+{
+    int sym;
+    int scope;
+};
+std::vector<pending_existential> pending_existentials;
 
 // Names met by unique_universal_vars; the list remembers which marks to clear.
 unsigned char met[MAX_SYM_NUM + 1];
@@ -236,11 +247,18 @@ bool occurs_free(const formula *f, int sym)
     return false;
 }
 
-// Whether the scope variable p is an argument of the Skolem term of body: always, or
-// with tight_skolem only when it occurs in the body.
-bool skolem_argument(const term_ptr *p, const formula *body)
+// Whether the scope variable p, at position i of the scope, is an argument of the
+// Skolem term of body: always, or with tight_skolem only when the witness may depend on
+// it: it occurs in the body, or the body has the variable of an enclosing existential
+// whose scope holds it (that variable becomes a term over it later).
+bool skolem_argument(const term_ptr *p, int i, const formula *body)
 {
-    return !tight_skolem || occurs_free(body, p->t->sym_num);
+    if (!tight_skolem || occurs_free(body, p->t->sym_num))
+        return true;
+    for (const pending_existential &e : pending_existentials)
+        if (i < e.scope && occurs_free(body, e.sym))
+            return true;
+    return false;
 }
 
 // The Skolem term of an existential quantifier with the given body: a new symbol
@@ -248,8 +266,9 @@ bool skolem_argument(const term_ptr *p, const formula *body)
 term *skolem_term(const formula *body)
 {
     int n = 0;
+    int i = 0;
     for (const term_ptr *p = scope_first; p; p = p->next)
-        n += skolem_argument(p, body);
+        n += skolem_argument(p, i++, body);
     term *t = new_term();
     t->sym_num = static_cast<unsigned short>(new_skolem_symbol(n));
     if (n == 0) {
@@ -258,8 +277,9 @@ term *skolem_term(const formula *body)
     }
     t->kind = COMPLEX;
     rel *last = nullptr;
+    i = 0;
     for (const term_ptr *p = scope_first; p; p = p->next) {
-        if (!skolem_argument(p, body))
+        if (!skolem_argument(p, i++, body))
             continue;
         rel *r = new_rel();
         r->arg = term_copy(p->t);
@@ -305,7 +325,9 @@ formula *skolemize_universal(formula *f)
 
 formula *skolemize_existential(formula *f)
 {
+    pending_existentials.push_back({f->atom->sym_num, scope_size});
     f->first_child = skolemize(f->first_child);
+    pending_existentials.pop_back();
     formula *body = f->first_child;
     term *sk = skolem_term(body);
     replace_bound_term(body, f->atom, sk);
@@ -1086,6 +1108,7 @@ void reset_clausify()
     scope_first = nullptr;
     scope_last = nullptr;
     scope_size = 0;
+    pending_existentials.clear();
     std::fill(std::begin(met), std::end(met), 0);
     met_list = nullptr;
     checked_root = nullptr;

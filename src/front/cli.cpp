@@ -19,6 +19,7 @@
 #include "base/options.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/integrate.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "formula/clausify.h"
@@ -65,6 +66,10 @@ const char *const USAGE =
     "                       _ord, a clause whose positive literal outweighs all its\n"
     "                       others only on that one); none\n"
     "                       (the default) resolves on every literal\n"
+    "  --ordered-para       paramodulation goes from and into an equality's side\n"
+    "                       only when it is not smaller than the other side in the\n"
+    "                       ordering that orients equalities (under the unifier\n"
+    "                       too), and never into a variable\n"
     "  --strategy=NAME      run only that strategy of the schedule table, or\n"
     "  --strategy=TEXT      commands of our language read before a TPTP problem\n"
     "                       instead of the schedule, e.g. 'set(binary_res).'\n"
@@ -343,6 +348,8 @@ void apply_command_line(const run_request &r)
     if (r.selection)
         parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal,
                                 &binary_ordered);
+    if (r.ordered_para)
+        ordered_para = true;
     if (r.negative_weight > 0)
         negative_weight_percent = r.negative_weight;
     // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
@@ -521,6 +528,8 @@ int parse_command_line(int argc, char **argv, run_request *r)
                 return USAGE_EXIT;
             }
             r->selection = argv[i] + eq + 1;
+        } else if (a == "--ordered-para") {
+            r->ordered_para = true;
         } else if (a == "--schedule") {
             r->print_schedule = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -42,6 +42,9 @@ struct run_request
     // Literal selection for binary resolution ("heaviest", ...; see
     // parse_literal_selection), or null for none.
     const char *selection = nullptr;
+    // Ordered paramodulation (ordered_para): never from or into the smaller side of
+    // an equality, never into a variable.
+    bool ordered_para = false;
     // When positive, clauses without positive literals are picked by this percentage
     // of their pick weight (negative_weight_percent); 0: by their weight.
     int negative_weight = 0;

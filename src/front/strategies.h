@@ -27,6 +27,8 @@ struct strategy
     double relevance = 0;
     // When set, the literal selection of binary resolution (run_request::selection).
     const char *selection = nullptr;
+    // When set, paramodulation is ordered (run_request::ordered_para).
+    bool ordered_para = false;
     // When positive, clauses without positive literals are picked by this percentage of
     // their weight (run_request::negative_weight).
     int negative_weight = 0;

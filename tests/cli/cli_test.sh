@@ -341,14 +341,14 @@ portfolio)
     # The settings that are not option commands are shown too.
     problem ${tag}_feq.p 'fof(a,axiom,![X]:(f(X)=X)). fof(c,conjecture,f(a)=a).'
     run 0 --schedule --cores=64 ${tag}_feq.p
-    has out "% 1. auto2_w30: set(auto2)."
+    has out "% 1. sine_auto2: set(auto2)."
     has out "[only the input relevant to the goal, tolerance 2]"
     has out "[max_weight: the heaviest input clause + 2]"
     problem ${tag}_fof.p 'fof(a,axiom,![X]:(p(X)|q(X))). fof(c,conjecture,?[X]:(p(X)|q(X))).'
     run 0 --schedule --cores=1 ${tag}_fof.p
     has out "% Problem class fof_neq: fof, no equality, not Horn"
     # On one core the other strategies follow, in the time the class's own leave.
-    has out "% 4. auto2 (in time left over): set(auto2)."
+    has out "% 4. sel_max_wt (in time left over): "
     one=$(grep -v 'in time left over' out | grep -c '^% [0-9]*\. ')
     # Spare cores take further strategies, one each.
     run 0 --schedule --cores=64 ${tag}_fof.p

@@ -104,6 +104,12 @@ TEST_F(Clausify, TightSkolemTermsTakeOnlyTheVariablesOfTheirBody)
         // The inner witness is made first; the outer one depends on x through it.
         {true, "all x exists y exists z (p(x,z) & q(y,z))",
          "0 [] p(x,$f1(x)).\n0 [] q($f2(x),$f1(x)).\n"},
+        // A witness over an enclosing existential's variable depends on what that
+        // one may depend on: z on x through y, though made before y's term ...
+        {true, "all x exists y (p(x,y) & (exists z -q(z,y)))",
+         "0 [] p(x,$f2(x)).\n0 [] -q($f1(x),$f2(x)).\n"},
+        // ... but not on universal variables bound inside that existential.
+        {true, "exists y all x (p(x,y) | (exists z q(z,y)))", "0 [] p(x,$c2)|q($c1,$c2).\n"},
     };
     for (const auto &c : cases)
         expect_in_fresh_run(

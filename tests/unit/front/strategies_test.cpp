@@ -110,15 +110,15 @@ TEST(Strategies, ScheduleChosenByShape)
     EXPECT_EQ(schedule_names(horn, 1), "sel_max_wt auto_w40 ord_goal_wt");
     EXPECT_EQ(schedule_names(nonhorn, 1), "auto2 binary_ancestor");
     EXPECT_EQ(schedule_names(ueq, 1), "auto auto2_w30");
-    EXPECT_EQ(schedule_names(fof_eq, 1), "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary");
+    EXPECT_EQ(schedule_names(fof_eq, 1),
+              "sine_auto2 kb_binary_w24 auto2_w30 sine_para_units_goal sine_auto");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
     EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 ord_goal_wt sel_fit8 auto_fit2");
     EXPECT_EQ(schedule_names(nonhorn, 4), "auto2 binary_ancestor sel_goal auto_w30r2");
     EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
     // A class's own fallbacks fill its spare cores before the common order.
-    EXPECT_EQ(
-        schedule_names(fof_eq, 6),
-        "auto2_w30 sine_kb_binary sine_auto2 sine1_kb_binary kb_binary_w24 sine_kb_hyper_goal");
+    EXPECT_EQ(schedule_names(fof_eq, 7), "sine_auto2 kb_binary_w24 auto2_w30 sine_para_units_goal "
+                                         "sine_auto sine_kb_binary ur");
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);
     EXPECT_EQ(n, strategy_count);
@@ -138,11 +138,13 @@ TEST(Strategies, ScheduleChosenByShape)
     EXPECT_EQ(add_fallbacks(ueq, out, 2, 3), 3);
     // A class's own fallbacks come before the order for spare cores.
     n = choose_schedule(fof_eq, 1, out, 64);
-    ASSERT_EQ(n, 4);
+    ASSERT_EQ(n, 5);
     n = add_fallbacks(fof_eq, out, n, 64);
     EXPECT_EQ(n, strategy_count);
-    EXPECT_STREQ(out[4]->name, "kb_binary_w24");
-    EXPECT_STREQ(out[8]->name, "auto2");
+    EXPECT_STREQ(out[5]->name, "sine_kb_binary");
+    EXPECT_STREQ(out[16]->name, "sine1_auto2");
+    // and then the order for spare cores, without those already taken.
+    EXPECT_STREQ(out[17]->name, "auto_w40");
     // Every name in the table is found, an unknown one is not.
     for (int i = 0; i < strategy_count; i++)
         EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);
