@@ -11,6 +11,7 @@
 #include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
+#include "clause/order.h"
 #include "core/share.h"
 #include "core/symbols.h"
 #include "core/term.h"
@@ -18,6 +19,8 @@
 #include "index/is_tree.h"
 
 namespace tarlo {
+
+bool ordered_para = false;
 
 namespace {
 
@@ -137,7 +140,7 @@ enum into_mode { INTO_INSERT, INTO_REMOVE, INTO_MARK_ONLY };
 void mark_unindexed(rel *r, std::vector<rel *> *marked)
 {
     term *t = r->arg;
-    if (t->kind == VARIABLE && !flag(PARA_INTO_VARS))
+    if (t->kind == VARIABLE && (!flag(PARA_INTO_VARS) || ordered_para))
         return;
     bool already = any_clashable(t);
     if (!r->clashable) {
@@ -173,9 +176,9 @@ void into_roots(literal *l, int unit, into_mode mode, std::vector<rel *> *marked
     rel *left = a->first_arg;
     rel *right = left ? left->next_arg : nullptr;
     if (is_eq_type(l) && left && right) {
-        if (flag(PARA_INTO_LEFT))
+        if (flag(PARA_INTO_LEFT) && !para_side_excluded(left->arg, right->arg))
             into_root(left, mode, marked);
-        if (flag(PARA_INTO_RIGHT))
+        if (flag(PARA_INTO_RIGHT) && !para_side_excluded(right->arg, left->arg))
             into_root(right, mode, marked);
     } else {
         for (rel *r = a->first_arg; r; r = r->next_arg)
@@ -198,9 +201,9 @@ void para_terms(literal *l, int unit, int insert)
     if (flag(PARA_FROM_UNITS_ONLY) && !unit)
         return;
     if (eq && lit_type(l) == POS_EQUALITY && flag(PARA_INTO)) {
-        if (flag(PARA_FROM_LEFT))
+        if (flag(PARA_FROM_LEFT) && !para_side_excluded(left->arg, right->arg))
             from_term(left->arg, insert);
-        if (flag(PARA_FROM_RIGHT))
+        if (flag(PARA_FROM_RIGHT) && !para_side_excluded(right->arg, left->arg))
             from_term(right->arg, insert);
     }
 }
@@ -258,6 +261,16 @@ void literal_indexes(clause *c, int insert)
 }
 
 } // namespace
+
+bool para_side_excluded(const term *side, const term *other)
+{
+    return ordered_para && equality_order_greater(other, side);
+}
+
+void reset_integrate()
+{
+    ordered_para = false;
+}
 
 void cl_integrate(clause *c)
 {
@@ -373,7 +386,7 @@ void mark_into_positions_unindexed(clause *c, std::vector<rel *> *marked)
 void mark_into_position(rel *r)
 {
     term *t = r->arg;
-    if (t->kind == VARIABLE && !flag(PARA_INTO_VARS))
+    if (t->kind == VARIABLE && (!flag(PARA_INTO_VARS) || ordered_para))
         return;
     bool already = any_clashable(t);
     set_clashable(r);
@@ -393,7 +406,7 @@ void mark_into_position(rel *r)
 void unmark_into_position(rel *r)
 {
     term *t = r->arg;
-    if (t->kind == VARIABLE && !flag(PARA_INTO_VARS))
+    if (t->kind == VARIABLE && (!flag(PARA_INTO_VARS) || ordered_para))
         return;
     clear_clashable(r);
     if (any_clashable(t))

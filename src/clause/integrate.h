@@ -9,6 +9,14 @@
 
 namespace tarlo {
 
+// Globals
+// Ordered paramodulation: a side of an equality that is smaller than the other, in
+// the ordering that orients equalities, is neither a from-term nor an into-position,
+// and variables are never into-positions. With a literal selection for binary
+// resolution, paramodulation also goes only from and into the literals resolution
+// may resolve upon. Only removes inferences; default clear.
+extern bool ordered_para;
+
 // Integration and freeing.
 // Numbers c and shares its terms (atoms and equality sides stay unshared); a clause
 // that already has an id gets a warning and is left alone.
@@ -21,6 +29,12 @@ void free_unintegrated_clause(clause *c);
 // Literal indexes (path indexes for subsumption, unit conflict and subsumption trees).
 void index_literals(clause *c);
 void unindex_literals(clause *c);
+
+// Under ordered_para, whether the equality side is smaller than the other side (so
+// no paramodulation goes from it or into it); always false with ordered_para clear.
+bool para_side_excluded(const term *side, const term *other);
+// Back to start-up: ordered_para clear.
+void reset_integrate();
 
 // Clash indexes of the inference rules and the paramodulation indexes.
 void index_clash_literals(clause *c);

@@ -397,6 +397,19 @@ orient_action orient_equality(const term *left, const term *right)
 
 } // namespace
 
+bool equality_order_greater(const term *s, const term *t)
+{
+    if (flag(LRPO))
+        return lrpo_greater(s, t);
+    if (terms_identical(s, t))
+        return false;
+    if (term_occurs_in(t, s))
+        return true;
+    if (term_occurs_in(s, t))
+        return false;
+    return weight_lex_compare(s, t) == GREATER;
+}
+
 void order_equalities(clause *c)
 {
     for (literal *l = c->literals; l; l = l->next) {

@@ -39,6 +39,9 @@ order_result term_order(const term *s, const term *t);
 order_result weight_lex_compare(const term *s, const term *t);
 // Whether s > t in the lexicographic recursive path ordering.
 bool lrpo_greater(const term *s, const term *t);
+// Whether s is greater than t in the ordering that orients equalities: LRPO with the
+// flag lrpo; otherwise a term is above its proper subterms, then weight_lex_compare.
+bool equality_order_greater(const term *s, const term *t);
 
 // Equality orientation: a swapped equality atom gets scratch_bit, an oriented one
 // oriented_eq_bit.

@@ -19,6 +19,7 @@
 #include "base/options.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/integrate.h"
 #include "clause/lists.h"
 #include "core/pool.h"
 #include "formula/clausify.h"
@@ -63,6 +64,10 @@ const char *const USAGE =
     "                       deepest (with _max after it, a clause without negative\n"
     "                       literals only on those of the greatest predicate); none\n"
     "                       (the default) resolves on every literal\n"
+    "  --ordered-para       paramodulation goes from and into an equality's side\n"
+    "                       only when it is not smaller than the other side in the\n"
+    "                       ordering that orients equalities (under the unifier\n"
+    "                       too), and never into a variable\n"
     "  --strategy=NAME      run only that strategy of the schedule table, or\n"
     "  --strategy=TEXT      commands of our language read before a TPTP problem\n"
     "                       instead of the schedule, e.g. 'set(binary_res).'\n"
@@ -340,6 +345,8 @@ void apply_command_line(const run_request &r)
         Flags[PRINT_PROOFS].val = 0;
     if (r.selection)
         parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal);
+    if (r.ordered_para)
+        ordered_para = true;
     // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
     // test then reads an index of units alone. The same on every call of a run, so it
     // is in force before the first clause is indexed.
@@ -516,6 +523,8 @@ int parse_command_line(int argc, char **argv, run_request *r)
                 return USAGE_EXIT;
             }
             r->selection = argv[i] + eq + 1;
+        } else if (a == "--ordered-para") {
+            r->ordered_para = true;
         } else if (a == "--schedule") {
             r->print_schedule = true;
         } else if (a.size() > 1 && a[0] == '-') {

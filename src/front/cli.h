@@ -42,6 +42,9 @@ struct run_request
     // Literal selection for binary resolution ("heaviest", ...; see
     // parse_literal_selection), or null for none.
     const char *selection = nullptr;
+    // Ordered paramodulation (ordered_para): never from or into the smaller side of
+    // an equality, never into a variable.
+    bool ordered_para = false;
     // Called once the input is read, before it is processed (the portfolio's feature
     // scan, or a strategy's fitted weight limit).
     void (*after_input)() = nullptr;

@@ -540,6 +540,8 @@ void fit_weight_limit()
     q.relevance = s->relevance;
     if (s->selection && !q.selection)
         q.selection = s->selection;
+    if (s->ordered_para)
+        q.ordered_para = true;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;
@@ -592,6 +594,8 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
                         schedule[i]->relevance);
         if (schedule[i]->selection)
             std::printf(" [literal selection %s]", schedule[i]->selection);
+        if (schedule[i]->ordered_para)
+            std::printf(" [ordered paramodulation]");
         std::printf("\n");
     }
 }

@@ -9,6 +9,7 @@
 #include "clause/attributes.h"
 #include "clause/clause.h"
 #include "clause/clause_io.h"
+#include "clause/integrate.h"
 #include "clause/lists.h"
 #include "clause/weight.h"
 #include "core/pool.h"
@@ -81,6 +82,7 @@ void reset_all()
     reset_weight();
     // Clauses and indexes.
     reset_clause();
+    reset_integrate();
     reset_clause_io();
     reset_lists();
     reset_fpa();

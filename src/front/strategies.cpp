@@ -66,6 +66,18 @@ const strategy strategy_table[] = {
     {"sine_kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30).", -1, 2.0},
     {"sine_para_units_goal", PLACE_GOAL, QUIET MEM "set(binary_res). set(factor). set(unit_deletion). set(para_from). set(para_into). set(para_from_units_only). set(para_into_units_only). set(dynamic_demod_all). set(back_demod). set(lrpo). assign(pick_given_ratio, 3). assign(max_weight, 30).", -1, 2.0},
     {"sine1_kb_hyper_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(hyper_res). set(ur_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 3). assign(max_weight, 30).", -1, 1.5},
+    {"okb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, nullptr, true},
+    {"okb_binary_w24", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 0, nullptr, true},
+    {"okb_both", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). set(para_from_right). set(para_into_right). clear(eq_units_both_ways). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, nullptr, true},
+    {"oauto", PLACE_AUTO, "set(auto). " MEM, -1, 0, nullptr, true},
+    {"oauto2", PLACE_AUTO, "set(auto2). " MEM, -1, 0, nullptr, true},
+    {"oauto2_w30", PLACE_AUTO, "set(auto2). " MEM "assign(max_weight, 30). assign(pick_given_ratio, 3).", -1, 0, nullptr, true},
+    {"okb_all", PLACE_ALL, QUIET MEM "set(knuth_bendix). assign(pick_given_ratio, 4).", -1, 0, nullptr, true},
+    {"sine_okb_binary", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 3.0, nullptr, true},
+    {"okb_sel", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true},
+    {"okb_sel_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true},
+    {"okb_selmax", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true},
+    {"okb_selmax_goal", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true},
 };
 // clang-format on
 
@@ -127,8 +139,8 @@ struct class_schedule
 
 // clang-format off
 const class_schedule schedules[] = {
-    {"cnf_eq", "auto kb_binary_w24 auto2", ""},
-    {"cnf_heq", "auto", ""},
+    {"cnf_eq", "okb_selmax okb_both okb_selmax_goal", "auto kb_binary_w24 auto2 auto_ur okb_sel oauto"},
+    {"cnf_heq", "okb_selmax auto", "okb_sel auto2_w30 oauto okb_both auto2"},
     {"cnf_horn", "sel_max_wt auto_w40", ""},
     {"cnf_nonhorn", "auto2 binary_ancestor", ""},
     {"cnf_ueq", "auto auto2_w30", ""},
@@ -142,7 +154,8 @@ const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 s
                                 "para_units_goal sine_auto sine_binary binary_goal auto_w24 ur "
                                 "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4 sine1_auto2 sine1_kb_binary "
                                 "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal "
-                                "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs";
+                                "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs okb_binary okb_binary_w24 "
+                                "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal okb_selmax okb_selmax_goal";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

@@ -27,6 +27,8 @@ struct strategy
     double relevance = 0;
     // When set, the literal selection of binary resolution (run_request::selection).
     const char *selection = nullptr;
+    // When set, paramodulation is ordered (run_request::ordered_para).
+    bool ordered_para = false;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).

@@ -10,6 +10,8 @@
 #include "base/stats.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/integrate.h"
+#include "clause/order.h"
 #include "core/share.h"
 #include "core/term.h"
 #include "index/fpa.h"
@@ -33,6 +35,7 @@ struct para_run
     context *into_ctx;
     context *from_ctx;
     literal *into_lit; // para_into: the given clause's literal being walked
+    rel *into_top;     // para_into: the argument of its atom being walked
     term *alpha;       // para_from: the from-term
     term *into_term;   // para_from: the candidate being climbed from
     para_positions positions;
@@ -41,6 +44,56 @@ struct para_run
 inline literal *literal_of(const term *atom)
 {
     return static_cast<literal *>(atom->contained_in);
+}
+
+// Under ordered_para, whether the instance of side is smaller than that of other,
+// both read in c. A side greater than the other in LRPO stays greater in every
+// instance, so no instance is built then.
+bool instance_smaller(term *side, term *other, context *c)
+{
+    if (!ordered_para)
+        return false;
+    if (flag(LRPO) && lrpo_greater(side, other))
+        return false;
+    term *s = apply(side, c);
+    term *o = apply(other, c);
+    bool smaller = equality_order_greater(o, s);
+    zap_term(s);
+    zap_term(o);
+    return smaller;
+}
+
+// Under ordered_para with a literal selection, paramodulation goes only from and
+// into the literals binary resolution may resolve upon: a clause with a selected
+// negative literal takes part through that literal alone.
+bool para_literal_allowed(const literal *l)
+{
+    return !ordered_para || binary_selection == literal_selection::NONE || binary_resolvable(l);
+}
+
+// Under ordered_para, whether the from-term alpha (read in c) ends up smaller than
+// the other side of its equality.
+bool from_side_smaller(term *alpha, context *c)
+{
+    if (!ordered_para)
+        return false;
+    const rel *r = static_cast<const rel *>(alpha->contained_in);
+    const term *eq = r->arg_of;
+    term *other = r == eq->first_arg ? eq->first_arg->next_arg->arg : eq->first_arg->arg;
+    return instance_smaller(alpha, other, c);
+}
+
+// Under ordered_para, whether the into-position under the top argument link top of
+// an equality literal's atom ends up in the smaller side (read in c).
+bool into_side_smaller(const literal *l, const rel *top, context *c)
+{
+    if (!ordered_para || (lit_type(l) != POS_EQUALITY && lit_type(l) != NEG_EQUALITY))
+        return false;
+    const rel *left = l->atom->first_arg;
+    if (!left || !left->next_arg)
+        return false;
+    const rel *other = top == left ? left->next_arg : left;
+    return instance_smaller(top->arg, other->arg, c);
 }
 
 // An atom is the one COMPLEX term whose var_num (its literal type) is nonzero.
@@ -148,8 +201,16 @@ void hand_over(clause *p, const clause *given, stat_index counter, clock_index c
                       : fpa_build_query(t, QUERY_UNIFY, parm(FPA_TERMS), para_from_index);
     for (term *alpha; (alpha = fpa_next_candidate(q, 0)) != nullptr;) {
         trail *tr = nullptr;
+        int side = 0;
+        if (!para_literal_allowed(from_literal(alpha, &side)))
+            continue;
         if (!unify(t, run->into_ctx, alpha, run->from_ctx, &tr))
             continue;
+        if (from_side_smaller(alpha, run->from_ctx) ||
+            into_side_smaller(run->into_lit, run->into_top, run->into_ctx)) {
+            undo_trail(tr);
+            continue;
+        }
         clause *p = build_paramodulant(alpha, run->from_ctx, t, run->into_lit, run->into_ctx,
                                        &run->positions);
         undo_trail(tr);
@@ -180,6 +241,15 @@ void paramodulate_into_term(term *t, para_run *run)
     literal *into_lit = literal_of(atom);
     if (flag(PARA_INTO_UNITS_ONLY) && !is_unit(into_lit->clause))
         return;
+    if (!para_literal_allowed(into_lit))
+        return;
+    if (ordered_para) {
+        const rel *top = atom->first_arg;
+        while (top && !top->path_mark)
+            top = top->next_arg;
+        if (top && into_side_smaller(into_lit, top, run->into_ctx))
+            return;
+    }
     clause *p = build_paramodulant(run->alpha, run->from_ctx, run->into_term, into_lit,
                                    run->into_ctx, &run->positions);
     para_from_history(p, into_lit, run->alpha, &run->positions);
@@ -215,6 +285,10 @@ void paramodulate_from(term *alpha, para_run *run)
         trail *tr = nullptr;
         if (!unify(u, run->into_ctx, alpha, run->from_ctx, &tr))
             continue;
+        if (from_side_smaller(alpha, run->from_ctx)) {
+            undo_trail(tr);
+            continue;
+        }
         run->into_term = u;
         climb(u, run);
         undo_trail(tr);
@@ -229,6 +303,7 @@ void start_run(para_run *run, clause *given)
     run->from_ctx = get_context();
     run->from_ctx->multiplier = FROM_MULT;
     run->into_lit = nullptr;
+    run->into_top = nullptr;
     run->alpha = nullptr;
     run->into_term = nullptr;
     run->positions.clear();
@@ -308,12 +383,13 @@ void para_into_given(clause *given)
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
-        if (lit_type(l) == ANSWER_LIT)
+        if (lit_type(l) == ANSWER_LIT || !para_literal_allowed(l))
             continue;
         run.into_lit = l;
         for (rel *r = l->atom->first_arg; r; r = r->next_arg) {
             if (!r->clashable)
                 continue;
+            run.into_top = r;
             r->path_mark = 1;
             paramodulate_into_term(r->arg, &run);
             r->path_mark = 0;
@@ -330,15 +406,15 @@ void para_from_given(clause *given)
     para_run run;
     start_run(&run, given);
     for (literal *l = given->literals; l; l = l->next) {
-        if (lit_type(l) != POS_EQUALITY)
+        if (lit_type(l) != POS_EQUALITY || !para_literal_allowed(l))
             continue;
         rel *left = l->atom->first_arg;
         rel *right = left ? left->next_arg : nullptr;
         if (!right || terms_identical(left->arg, right->arg))
             continue;
-        if (flag(PARA_FROM_LEFT))
+        if (flag(PARA_FROM_LEFT) && !para_side_excluded(left->arg, right->arg))
             paramodulate_from(left->arg, &run);
-        if (flag(PARA_FROM_RIGHT))
+        if (flag(PARA_FROM_RIGHT) && !para_side_excluded(right->arg, left->arg))
             paramodulate_from(right->arg, &run);
     }
     end_run(&run);

@@ -339,6 +339,43 @@ TEST_F(OrderTest, WeightThenLex)
     }
 }
 
+// The ordering that ordered paramodulation asks: LRPO under the flag, otherwise
+// subterms first, then weight and lex; never true both ways.
+TEST_F(OrderTest, EqualityOrderGreater)
+{
+    set_lex_abfg(); // a < b < f < g
+    struct eq_case
+    {
+        const char *pair;
+        bool lrpo_greater_case; // with lrpo
+        bool lex_greater_case;  // without
+    };
+    const eq_case cases[] = {
+        {"f(x), x", true, true},
+        {"x, f(x)", false, false},
+        {"g(a), f(a, b)", true, false}, // g above f in LRPO, lighter by weight
+        {"f(a, b), g(a)", false, true},
+        {"f(b, a), f(a, b)", true, true},
+        {"f(x, y), f(y, x)", false, false},
+        {"x, y", false, false},
+        {"f(x, a), f(x, a)", false, false},
+        {"g(f(x, y)), y", true, true},
+    };
+    int saved = Flags[LRPO].val;
+    for (const eq_case &c : cases) {
+        auto [s, t] = pair_of(c.pair);
+        for (int lrpo : {1, 0}) {
+            Flags[LRPO].val = lrpo;
+            bool want = lrpo ? c.lrpo_greater_case : c.lex_greater_case;
+            EXPECT_EQ(equality_order_greater(s, t), want) << c.pair << " lrpo " << lrpo;
+            if (want) {
+                EXPECT_FALSE(equality_order_greater(t, s)) << c.pair << " lrpo " << lrpo;
+            }
+        }
+    }
+    Flags[LRPO].val = saved;
+}
+
 TEST_F(OrderTest, LrpoGreater)
 {
     set_lex_abfg(); // a < b < f < g

@@ -68,6 +68,12 @@ class ParaTest : public rule_test::rule_fixture
         set_flag(DETAILED_HISTORY, 1);
     }
 
+  public:
+    // Eighteen random clauses in usable; each given to para_into and para_from, the
+    // conclusions compared with the plain scan's and counted in *into and *from.
+    void scan_run(std::mt19937 &rng, int label, long *into, long *from);
+
+  protected:
     // Every path mark is down again after a rule.
     void expect_no_path_marks()
     {
@@ -710,6 +716,20 @@ TEST_F(ParaTest, MarkedPathMissingTheIntoTerm)
 
 // ---------------------------------------------------------------- plain scan
 
+// The scan below filters by ordered paramodulation's rules when this is set.
+bool scan_ordered = false;
+
+// Whether side is smaller than other, both instantiated in c.
+bool instance_below(term *side, term *other, context *c)
+{
+    term *s = apply(side, c);
+    term *o = apply(other, c);
+    bool below = equality_order_greater(o, s);
+    zap_term(s);
+    zap_term(o);
+    return below;
+}
+
 // One into-position: its clause, literal, literal number, argument path and term.
 struct position
 {
@@ -727,7 +747,7 @@ void collect_below(term *t, std::vector<int> &path, const clause *c, const liter
     if (t->kind == COMPLEX && !(flag(PARA_SKIP_SKOLEM) && is_skolem(t->sym_num))) {
         int i = 1;
         for (rel *r = t->first_arg; r; r = r->next_arg, i++) {
-            if (r->arg->kind != VARIABLE || flag(PARA_INTO_VARS)) {
+            if (r->arg->kind != VARIABLE || (flag(PARA_INTO_VARS) && !scan_ordered)) {
                 path.push_back(i);
                 collect_below(r->arg, path, c, l, n, out);
                 path.pop_back();
@@ -753,7 +773,9 @@ std::vector<position> literal_positions(const clause *c, const literal *l, int n
     for (rel *r = a->first_arg; r; r = r->next_arg, i++) {
         if (eq && !flag(i == 1 ? PARA_INTO_LEFT : PARA_INTO_RIGHT))
             continue;
-        if (r->arg->kind == VARIABLE && !flag(PARA_INTO_VARS))
+        if (eq && scan_ordered && equality_order_greater(term_arg(a, 2 - i), r->arg))
+            continue;
+        if (r->arg->kind == VARIABLE && (!flag(PARA_INTO_VARS) || scan_ordered))
             continue;
         std::vector<int> path{i};
         collect_below(r->arg, path, c, l, n, out);
@@ -785,9 +807,13 @@ std::vector<from_term> scan_from_terms(const clause *only)
             term *right = term_arg(l->atom, 1);
             if (terms_identical(left, right))
                 continue;
-            if (flag(PARA_FROM_LEFT) && (left->kind != VARIABLE || flag(PARA_FROM_VARS)))
+            bool left_below = scan_ordered && equality_order_greater(right, left);
+            bool right_below = scan_ordered && equality_order_greater(left, right);
+            if (flag(PARA_FROM_LEFT) && !left_below &&
+                (left->kind != VARIABLE || flag(PARA_FROM_VARS)))
                 v.push_back({left, right, l, 1});
-            if (flag(PARA_FROM_RIGHT) && (right->kind != VARIABLE || flag(PARA_FROM_VARS)))
+            if (flag(PARA_FROM_RIGHT) && !right_below &&
+                (right->kind != VARIABLE || flag(PARA_FROM_VARS)))
                 v.push_back({right, left, l, 2});
         }
     }
@@ -851,6 +877,23 @@ std::string scan_paramodulant(const position &pos, const from_term &f, context *
     return s;
 }
 
+// Under scan_ordered, whether the unifier makes the from-term smaller than its
+// other side, or the into-position's side of an equality literal smaller than the
+// other side (the path's first entry is the literal number, the second the side).
+bool ordered_out(const position &pos, const from_term &f, context *ic, context *fc)
+{
+    if (!scan_ordered)
+        return false;
+    if (instance_below(f.alpha, f.beta, fc))
+        return true;
+    term *a = pos.l->atom;
+    int type = a->var_num;
+    if ((type != POS_EQUALITY && type != NEG_EQUALITY) || term_arity(a) != 2)
+        return false;
+    int side = pos.path[1];
+    return instance_below(term_arg(a, side - 1), term_arg(a, 2 - side), ic);
+}
+
 std::vector<std::string> scan_para_into(const clause *g)
 {
     std::vector<std::string> want;
@@ -873,7 +916,8 @@ std::vector<std::string> scan_para_into(const clause *g)
                     trail *tr = nullptr;
                     if (!unify(pos.t, ic, f.alpha, fc, &tr))
                         continue;
-                    want.push_back(scan_paramodulant(pos, f, ic, fc, PARA_INTO_RULE));
+                    if (!ordered_out(pos, f, ic, fc))
+                        want.push_back(scan_paramodulant(pos, f, ic, fc, PARA_INTO_RULE));
                     undo_trail(tr);
                 }
             }
@@ -907,7 +951,8 @@ std::vector<std::string> scan_para_from(const clause *g)
             trail *tr = nullptr;
             if (!unify(pos.t, ic, f.alpha, fc, &tr))
                 continue;
-            want.push_back(scan_paramodulant(pos, f, ic, fc, PARA_FROM_RULE));
+            if (!ordered_out(pos, f, ic, fc))
+                want.push_back(scan_paramodulant(pos, f, ic, fc, PARA_FROM_RULE));
             undo_trail(tr);
         }
     }
@@ -963,17 +1008,53 @@ std::string random_clause(std::mt19937 &rng, int max_lits)
     return s + ".";
 }
 
+struct scan_setting
+{
+    flag_index f;
+    int v;
+    int depth;
+};
+
+void ParaTest::scan_run(std::mt19937 &rng, int label, long *into, long *from)
+{
+    for (int i = 0; i < 18; i++)
+        usable_clause(random_clause(rng, i % 3 == 0 ? 3 : 1));
+    snapshot();
+    for (clause *g : in_usable) {
+        std::vector<std::string> want = scan_para_into(g);
+        para_into_given(g);
+        *into += static_cast<long>(want.size());
+        EXPECT_EQ(texts(), want) << "into, setting " << label << " given " << printed(g);
+        drop_conclusions();
+        want = scan_para_from(g);
+        para_from_given(g);
+        *from += static_cast<long>(want.size());
+        // The climb follows containment chains: the order among the paths to one
+        // candidate term is not the scan's.
+        EXPECT_EQ(sorted(texts()), sorted(want))
+            << "from, setting " << label << " given " << printed(g);
+        drop_conclusions();
+    }
+    expect_no_path_marks();
+    expect_pools_balanced();
+    clear_usable();
+}
+
+// The defaults with the paramodulation rules on, one option changed.
+void scan_defaults(const scan_setting &s)
+{
+    option_defaults();
+    set_flag(PARA_INTO, 1);
+    set_flag(PARA_FROM, 1);
+    set_flag(s.f, s.v);
+    Parms[FPA_TERMS].val = s.depth;
+}
+
 TEST_F(ParaTest, MatchesPlainScan)
 {
     mark_as_skolem(find_or_add_symbol("sk_scan", 1));
-    struct setting
-    {
-        flag_index f;
-        int v;
-        int depth;
-    };
     // Each run changes one option from the defaults (PARA_ALL aside: covered above).
-    const setting settings[] = {
+    const scan_setting settings[] = {
         {DETAILED_HISTORY, 1, 8}, {DETAILED_HISTORY, 1, 0},     {PARA_FROM_RIGHT, 0, 2},
         {PARA_FROM_LEFT, 0, 8},   {PARA_INTO_LEFT, 0, 8},       {PARA_INTO_RIGHT, 0, 1},
         {PARA_FROM_VARS, 1, 8},   {PARA_INTO_VARS, 1, 3},       {PARA_SKIP_SKOLEM, 1, 8},
@@ -982,35 +1063,225 @@ TEST_F(ParaTest, MatchesPlainScan)
     std::mt19937 rng(7312026);
     long into_total = 0;
     long from_total = 0;
-    for (const setting &s : settings) {
-        option_defaults();
-        set_flag(PARA_INTO, 1);
-        set_flag(PARA_FROM, 1);
-        set_flag(s.f, s.v);
-        Parms[FPA_TERMS].val = s.depth;
-        for (int i = 0; i < 18; i++)
-            usable_clause(random_clause(rng, i % 3 == 0 ? 3 : 1));
-        snapshot();
-        for (clause *g : in_usable) {
-            std::vector<std::string> want = scan_para_into(g);
-            para_into_given(g);
-            into_total += static_cast<long>(want.size());
-            EXPECT_EQ(texts(), want) << "into, flag " << s.f << " given " << printed(g);
-            drop_conclusions();
-            want = scan_para_from(g);
-            para_from_given(g);
-            from_total += static_cast<long>(want.size());
-            // The climb follows containment chains: the order among the paths to one
-            // candidate term is not the scan's.
-            EXPECT_EQ(sorted(texts()), sorted(want))
-                << "from, flag " << s.f << " given " << printed(g);
-            drop_conclusions();
-        }
-        expect_no_path_marks();
-        expect_pools_balanced();
-        clear_usable();
+    for (const scan_setting &s : settings) {
+        scan_defaults(s);
+        scan_run(rng, s.f, &into_total, &from_total);
     }
     // The sets are rich enough to exercise both rules.
+    EXPECT_GT(into_total, 100);
+    EXPECT_GT(from_total, 100);
+}
+
+// ---------------------------------------------------------------- ordered
+
+// Ordered paramodulation, with a precedence set on the symbols it names (what the
+// lex command does: 2, 4, 6, ...); the old values and the setting come back after.
+class OrderedParaTest : public ParaTest
+{
+  protected:
+    std::vector<std::pair<sym_ent *, int>> saved_lex;
+
+    void precedence(std::initializer_list<std::pair<const char *, int>> symbols)
+    {
+        int v = 2;
+        for (const auto &s : symbols) {
+            sym_ent *p = symbol_entry(find_or_add_symbol(s.first, s.second));
+            saved_lex.push_back({p, p->lex_val});
+            p->lex_val = v;
+            v += 2;
+        }
+    }
+    void TearDown() override
+    {
+        ParaTest::TearDown();
+        for (auto it = saved_lex.rbegin(); it != saved_lex.rend(); ++it)
+            it->first->lex_val = it->second;
+        ordered_para = false;
+        scan_ordered = false;
+        binary_selection = literal_selection::NONE;
+    }
+};
+
+TEST_F(OrderedParaTest, SmallerSidesAndInstances)
+{
+    precedence({{"a", 0}, {"b", 0}, {"c", 0}, {"h", 1}, {"f", 1}, {"g", 2}});
+    struct row
+    {
+        int lrpo;
+        bool into;          // para_into_given on the last clause, else para_from_given
+        const char *usable; // {2}
+        const char *given;  // {1}
+        std::vector<std::string> plain;
+        std::vector<std::string> ordered;
+    };
+    const row rows[] = {
+        // f(x) > a in both orderings: a is no from-term.
+        {1, true, "f(x) = a.", "P(a).", {"0 [para_into,{1}.1.1,{2}.1.2] P(f(x)).\n"}, {}},
+        {0, true, "f(x) = a.", "P(a).", {"0 [para_into,{1}.1.1,{2}.1.2] P(f(x)).\n"}, {}},
+        {1,
+         true,
+         "f(x) = a.",
+         "P(f(b)).",
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(a).\n"},
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(a).\n"}},
+        // g(x,y) = g(y,x) is not oriented, but each instance is: g(b,a) > g(a,b).
+        {1,
+         true,
+         "g(x,y) = g(y,x).",
+         "P(g(a,b)).",
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(g(b,a)).\n",
+          "0 [para_into,{1}.1.1,{2}.1.2] P(g(b,a)).\n"},
+         {}},
+        {1,
+         true,
+         "g(x,y) = g(y,x).",
+         "P(g(b,a)).",
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(g(a,b)).\n",
+          "0 [para_into,{1}.1.1,{2}.1.2] P(g(a,b)).\n"},
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(g(a,b)).\n",
+          "0 [para_into,{1}.1.1,{2}.1.2] P(g(a,b)).\n"}},
+        // Into h(x) = h(b), not oriented: under x := a the side h(a) is below h(b),
+        // under x := c above it. The given also meets its own greater side.
+        {1,
+         false,
+         "h(x) = h(b).",
+         "h(a) = c.",
+         {"0 [para_from,{1}.1.1,{1}.1.1] c=c.\n", "0 [para_from,{1}.1.1,{2}.1.1] c=h(b).\n",
+          "0 [para_from,{1}.1.2,{1}.1.2] h(a)=h(a).\n"},
+         {"0 [para_from,{1}.1.1,{1}.1.1] c=c.\n"}},
+        {1,
+         false,
+         "h(x) = h(b).",
+         "h(c) = a.",
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a.\n", "0 [para_from,{1}.1.1,{2}.1.1] a=h(b).\n",
+          "0 [para_from,{1}.1.2,{1}.1.2] h(c)=h(c).\n"},
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a.\n", "0 [para_from,{1}.1.1,{2}.1.1] a=h(b).\n"}},
+        // The same through para_into: the given h(x) = h(b) is the into clause (and
+        // meets its own sides, which no instance orders).
+        {1,
+         true,
+         "h(a) = c.",
+         "h(x) = h(b).",
+         {"0 [para_into,{1}.1.1,{2}.1.1] c=h(b).\n", "0 [para_into,{1}.1.1,{1}.1.1] h(b)=h(b).\n",
+          "0 [para_into,{1}.1.1,{1}.1.2] h(x)=h(b).\n",
+          "0 [para_into,{1}.1.2,{1}.1.1] h(x)=h(b).\n",
+          "0 [para_into,{1}.1.2,{1}.1.2] h(x)=h(y).\n"},
+         {"0 [para_into,{1}.1.1,{1}.1.1] h(b)=h(b).\n",
+          "0 [para_into,{1}.1.1,{1}.1.2] h(x)=h(b).\n",
+          "0 [para_into,{1}.1.2,{1}.1.1] h(x)=h(b).\n",
+          "0 [para_into,{1}.1.2,{1}.1.2] h(x)=h(y).\n"}},
+        // Never into a variable, whatever para_into_vars says (set in these rows).
+        {1,
+         true,
+         "b = a.",
+         "P(x).",
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(a).\n", "0 [para_into,{1}.1.1,{2}.1.2] P(b).\n"},
+         {}},
+    };
+    int k = 0;
+    for (const row &r : rows) {
+        set_flag(LRPO, r.lrpo);
+        set_flag(PARA_INTO_VARS, std::string(r.given) == "P(x).");
+        for (bool ordered : {false, true}) {
+            ordered_para = ordered;
+            clause *u = usable_clause(r.usable);
+            clause *g = usable_clause(r.given);
+            snapshot();
+            if (r.into)
+                para_into_given(g);
+            else
+                para_from_given(g);
+            const std::vector<std::string> &want = ordered ? r.ordered : r.plain;
+            EXPECT_EQ(sorted(texts()), sorted(filled(want, {g, u})))
+                << "row " << k << (ordered ? " ordered" : " plain");
+            expect_no_path_marks();
+            expect_pools_balanced();
+            clear_usable();
+        }
+        k++;
+    }
+}
+
+TEST_F(OrderedParaTest, LiteralSelectionLimitsTheLiterals)
+{
+    precedence({{"a", 0}, {"b", 0}, {"c", 0}});
+    set_flag(LRPO, 1);
+    struct row
+    {
+        bool into;
+        const char *usable;                // {2}
+        const char *given;                 // {1}
+        std::vector<std::string> plain;    // ordered, no selection
+        std::vector<std::string> selected; // ordered, the heaviest negative literal
+    };
+    const row rows[] = {
+        // The from clause's negative literal is selected: b = a takes no part.
+        {true, "b = a | -Q(c).", "P(b).", {"0 [para_into,{1}.1.1,{2}.1.1] P(a)| -Q(c).\n"}, {}},
+        // Into the selected -Q(b) only.
+        {true,
+         "b = a.",
+         "P(b) | -Q(b).",
+         {"0 [para_into,{1}.1.1,{2}.1.1] P(a)| -Q(b).\n",
+          "0 [para_into,{1}.2.1,{2}.1.1] P(b)| -Q(a).\n"},
+         {"0 [para_into,{1}.2.1,{2}.1.1] P(b)| -Q(a).\n"}},
+        {false,
+         "P(b) | -Q(b).",
+         "b = a | -R(c).",
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a| -R(c)| -R(c).\n",
+          "0 [para_from,{1}.1.1,{2}.1.1] P(a)| -Q(b)| -R(c).\n",
+          "0 [para_from,{1}.1.1,{2}.2.1] P(b)| -Q(a)| -R(c).\n"},
+         {}},
+        {false,
+         "P(b) | -Q(b).",
+         "b = a.",
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a.\n", "0 [para_from,{1}.1.1,{2}.1.1] P(a)| -Q(b).\n",
+          "0 [para_from,{1}.1.1,{2}.2.1] P(b)| -Q(a).\n"},
+         {"0 [para_from,{1}.1.1,{1}.1.1] a=a.\n", "0 [para_from,{1}.1.1,{2}.2.1] P(b)| -Q(a).\n"}},
+    };
+    ordered_para = true;
+    int k = 0;
+    for (const row &r : rows) {
+        for (bool selection : {false, true}) {
+            binary_selection = selection ? literal_selection::HEAVIEST : literal_selection::NONE;
+            clause *u = usable_clause(r.usable);
+            clause *g = usable_clause(r.given);
+            if (r.into)
+                para_into_given(g);
+            else
+                para_from_given(g);
+            const std::vector<std::string> &want = selection ? r.selected : r.plain;
+            EXPECT_EQ(sorted(texts()), sorted(filled(want, {g, u})))
+                << "row " << k << (selection ? " selection" : " none");
+            drop_conclusions();
+            clear_usable();
+        }
+        k++;
+    }
+}
+
+TEST_F(OrderedParaTest, MatchesPlainScan)
+{
+    mark_as_skolem(find_or_add_symbol("sk_scan", 1));
+    const scan_setting settings[] = {
+        {LRPO, 1, 8},
+        {LRPO, 0, 8},
+        {PARA_FROM_VARS, 1, 8},
+        {PARA_INTO_VARS, 1, 3},
+        {DETAILED_HISTORY, 1, 2},
+    };
+    std::mt19937 rng(2612026);
+    long into_total = 0;
+    long from_total = 0;
+    for (int with_precedence : {0, 1}) {
+        if (with_precedence)
+            precedence({{"a", 0}, {"b", 0}, {"f", 1}, {"sk_scan", 1}, {"g", 2}});
+        for (const scan_setting &s : settings) {
+            scan_defaults(s);
+            ordered_para = true;
+            scan_ordered = true;
+            scan_run(rng, s.f, &into_total, &from_total);
+        }
+    }
     EXPECT_GT(into_total, 100);
     EXPECT_GT(from_total, 100);
 }
