@@ -126,8 +126,10 @@ szs)
     has out "% SZS status Timeout for wide"
     run 3 --wall-limit=1 wide.p
     has out "% SZS status Timeout for wide"
-    run 4 --memory-limit=1 --strategy='set(hyper_res).' wide.p
-    has out "% SZS status MemoryOut for wide"
+    # Wide resolvents fill memory fast: hyperresolution alone never saturates this one.
+    problem fill.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|~p(Y)|p(h(X,Y))).'
+    run 4 --memory-limit=1 --strategy='set(hyper_res).' fill.p
+    has out "% SZS status MemoryOut for fill"
     problem bad.p 'cnf(a,axiom,p(X).'
     run 5 bad.p
     has out "% SZS status SyntaxError for bad"
