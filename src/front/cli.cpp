@@ -62,7 +62,9 @@ const char *const USAGE =
     "  --selection=RULE     binary resolution resolves only on one selected negative\n"
     "                       literal of a clause that has one: heaviest, lightest or\n"
     "                       deepest (with _max after it, a clause without negative\n"
-    "                       literals only on those of the greatest predicate); none\n"
+    "                       literals only on those of the greatest predicate; with\n"
+    "                       _ord, a clause whose positive literal outweighs all its\n"
+    "                       others only on that one); none\n"
     "                       (the default) resolves on every literal\n"
     "  --ordered-para       paramodulation goes from and into an equality's side\n"
     "                       only when it is not smaller than the other side in the\n"
@@ -344,9 +346,12 @@ void apply_command_line(const run_request &r)
     if (r.proof != proof_mode::CLASSIC)
         Flags[PRINT_PROOFS].val = 0;
     if (r.selection)
-        parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal);
+        parse_literal_selection(r.selection, &binary_selection, &binary_positive_maximal,
+                                &binary_ordered);
     if (r.ordered_para)
         ordered_para = true;
+    if (r.negative_weight > 0)
+        negative_weight_percent = r.negative_weight;
     // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
     // test then reads an index of units alone. The same on every call of a run, so it
     // is in force before the first clause is indexed.
@@ -516,10 +521,10 @@ int parse_command_line(int argc, char **argv, run_request *r)
             r->cores = v > 1024 ? 1024 : static_cast<int>(v);
         } else if (key == "--selection") {
             literal_selection rule;
-            bool maximal;
-            if (!parse_literal_selection(value.c_str(), &rule, &maximal)) {
+            bool maximal, ordered;
+            if (!parse_literal_selection(value.c_str(), &rule, &maximal, &ordered)) {
                 usage_error("option --selection takes none, heaviest, lightest or deepest, "
-                            "each but none also with _max after it");
+                            "each but none also with _max or _ord after it");
                 return USAGE_EXIT;
             }
             r->selection = argv[i] + eq + 1;

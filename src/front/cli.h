@@ -45,6 +45,9 @@ struct run_request
     // Ordered paramodulation (ordered_para): never from or into the smaller side of
     // an equality, never into a variable.
     bool ordered_para = false;
+    // When positive, clauses without positive literals are picked by this percentage
+    // of their pick weight (negative_weight_percent); 0: by their weight.
+    int negative_weight = 0;
     // Called once the input is read, before it is processed (the portfolio's feature
     // scan, or a strategy's fitted weight limit).
     void (*after_input)() = nullptr;

@@ -542,6 +542,7 @@ void fit_weight_limit()
         q.selection = s->selection;
     if (s->ordered_para)
         q.ordered_para = true;
+    q.negative_weight = s->negative_weight;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;
@@ -596,6 +597,9 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
             std::printf(" [literal selection %s]", schedule[i]->selection);
         if (schedule[i]->ordered_para)
             std::printf(" [ordered paramodulation]");
+        if (schedule[i]->negative_weight > 0)
+            std::printf(" [clauses without positive literals at %d%% of their weight]",
+                        schedule[i]->negative_weight);
         std::printf("\n");
     }
 }

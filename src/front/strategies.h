@@ -29,6 +29,9 @@ struct strategy
     const char *selection = nullptr;
     // When set, paramodulation is ordered (run_request::ordered_para).
     bool ordered_para = false;
+    // When positive, clauses without positive literals are picked by this percentage of
+    // their weight (run_request::negative_weight).
+    int negative_weight = 0;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).

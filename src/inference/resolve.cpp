@@ -565,16 +565,66 @@ const literal *selected_literal(const clause *c)
     return best;
 }
 
+// Adds to occ the occurrences of each variable of t; returns its number of symbols.
+int symbols_and_variables(const term *t, unsigned char *occ)
+{
+    if (t->kind == VARIABLE) {
+        if (t->var_num < MAX_VARS && occ[t->var_num] < 255)
+            occ[t->var_num]++;
+        return 1;
+    }
+    int n = 1;
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        n += symbols_and_variables(r->arg, occ);
+    return n;
+}
+
+// The positive literal of c that is greater than each other real literal in every
+// instance: a predicate of greater lex_val, or the same predicate with more symbols
+// and each variable at least as often. Predicates come first so that the order agrees
+// with the one binary_positive_maximal uses in positive clauses. Null when none is.
+const literal *dominant_positive(const clause *c)
+{
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (!l->sign || !selectable_type(l))
+            continue;
+        unsigned char occ_l[MAX_VARS] = {};
+        int w_l = symbols_and_variables(l->atom, occ_l);
+        bool dominates = true;
+        for (const literal *m = c->literals; m && dominates; m = m->next) {
+            if (m == l || !selectable_type(m))
+                continue;
+            int lv_l = lex_val_of(l->atom->sym_num), lv_m = lex_val_of(m->atom->sym_num);
+            if (lv_l != lv_m) {
+                dominates = lv_l > lv_m;
+                continue;
+            }
+            unsigned char occ_m[MAX_VARS] = {};
+            int w_m = symbols_and_variables(m->atom, occ_m);
+            dominates = w_l > w_m;
+            for (int v = 0; v < MAX_VARS && dominates; v++)
+                dominates = occ_l[v] >= occ_m[v];
+        }
+        if (dominates)
+            return l;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 literal_selection binary_selection = literal_selection::NONE;
 bool binary_positive_maximal = false;
+bool binary_ordered = false;
 
 bool binary_resolvable(const literal *l)
 {
     if (binary_selection == literal_selection::NONE)
         return true;
     const clause *c = l->clause;
+    if (binary_ordered && literal_counts_of(c).neg > 0)
+        if (const literal *d = dominant_positive(c))
+            return d == l;
     if (!l->sign)
         return selected_literal(c) == l;
     if (literal_counts_of(c).neg > 0 && selected_literal(c))
@@ -589,7 +639,8 @@ bool binary_resolvable(const literal *l)
     return true;
 }
 
-bool parse_literal_selection(const char *text, literal_selection *rule, bool *positive_maximal)
+bool parse_literal_selection(const char *text, literal_selection *rule, bool *positive_maximal,
+                             bool *ordered)
 {
     static const struct
     {
@@ -600,15 +651,24 @@ bool parse_literal_selection(const char *text, literal_selection *rule, bool *po
                  {"lightest", literal_selection::LIGHTEST},
                  {"deepest", literal_selection::DEEPEST}};
     std::size_t n = std::strlen(text);
-    bool maximal = n > 4 && std::strcmp(text + n - 4, "_max") == 0;
-    if (maximal)
+    bool maximal = false, dominant = false;
+    // The suffixes "_max" and "_ord", each at most once, in either order.
+    for (;;) {
+        if (!maximal && n > 4 && std::strncmp(text + n - 4, "_max", 4) == 0)
+            maximal = true;
+        else if (!dominant && n > 4 && std::strncmp(text + n - 4, "_ord", 4) == 0)
+            dominant = true;
+        else
+            break;
         n -= 4;
+    }
     for (const auto &e : names)
         if (std::strlen(e.name) == n && std::strncmp(e.name, text, n) == 0) {
-            if (maximal && e.rule == literal_selection::NONE)
+            if ((maximal || dominant) && e.rule == literal_selection::NONE)
                 return false;
             *rule = e.rule;
             *positive_maximal = maximal;
+            *ordered = dominant;
             return true;
         }
     return false;
@@ -758,6 +818,7 @@ void reset_resolve()
     resolvent_sink = pre_process_into_sos;
     binary_selection = literal_selection::NONE;
     binary_positive_maximal = false;
+    binary_ordered = false;
 }
 
 } // namespace tarlo

@@ -68,7 +68,11 @@ extern bool (*hot_inference_test)();
 // its partner). NONE: every literal. Otherwise, in a clause with a negative literal
 // only one negative literal is selected, by the rule's measure; a clause without one
 // resolves on any literal, or with binary_positive_maximal only on those whose
-// predicate has the greatest lex_val. Default NONE, clear.
+// predicate has the greatest lex_val. With binary_ordered, a clause with a negative
+// literal and a positive one greater than each of its other literals in every instance
+// (a predicate of greater lex_val, or the same one with more symbols and each variable
+// at least as often) selects nothing and resolves only
+// on that positive literal, as ordered resolution does. Default NONE, clear.
 enum class literal_selection : unsigned char {
     NONE,
     HEAVIEST, // the negative literal with the most symbols (the first of equals)
@@ -77,6 +81,7 @@ enum class literal_selection : unsigned char {
 };
 extern literal_selection binary_selection;
 extern bool binary_positive_maximal;
+extern bool binary_ordered;
 // Back to start-up: resolvents go to the sos pipeline (the hot list puts its test back),
 // no literal selection.
 void reset_resolve();
@@ -94,8 +99,10 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2);
 // Whether binary resolution may resolve upon l under binary_selection.
 bool binary_resolvable(const literal *l);
 // Reads a selection setting: a rule ("none", "heaviest", "lightest", "deepest"), with
-// "_max" after it for binary_positive_maximal ("heaviest_max"); whether it is one.
-bool parse_literal_selection(const char *text, literal_selection *rule, bool *positive_maximal);
+// "_max" after it for binary_positive_maximal ("heaviest_max") and "_ord" for
+// binary_ordered ("heaviest_ord_max"); whether it is one.
+bool parse_literal_selection(const char *text, literal_selection *rule, bool *positive_maximal,
+                             bool *ordered);
 
 // order_hyper: no other real literal of lit's clause is positive while lit is
 // negative, nor has lit's sign and a predicate with a greater lex_val.

@@ -44,6 +44,7 @@
 namespace tarlo {
 
 long weight_limit_next_check = 0;
+int negative_weight_percent = 0;
 
 namespace {
 
@@ -187,6 +188,15 @@ bool forward_subsumed(clause *c, int input_flag)
 
 // --- Steps of pre_process ---
 
+// The pick weight of c, scaled by negative_weight_percent when c has no positive literal.
+int pick_weight(const clause *c)
+{
+    int w = selection_weight_of(c, pick_weight_index);
+    if (negative_weight_percent <= 0 || literal_counts_of(c).pos > 0)
+        return w;
+    return clamp_weight(static_cast<long long>(w) * negative_weight_percent / 100);
+}
+
 // Numbers, indexes and files c in l and gives it its pick weight.
 void keep_clause(clause *c, list *l)
 {
@@ -196,7 +206,7 @@ void keep_clause(clause *c, list *l)
     if (l == usable)
         index_clash_literals(c);
     append_clause(l, c);
-    c->selection_weight = selection_weight_of(c, pick_weight_index);
+    c->selection_weight = pick_weight(c);
     adjust_weight_by_hints(c);
     // The adjustments are summed wide and clamped once: a large factor must not wrap.
     long long w = c->selection_weight;
@@ -764,7 +774,7 @@ void process_input_lists()
             if (flag(INPUT_SOS_FIRST)) {
                 c->selection_weight = -MAX_INT;
             } else {
-                c->selection_weight = selection_weight_of(c, pick_weight_index);
+                c->selection_weight = pick_weight(c);
                 adjust_weight_by_hints(c);
             }
         }
@@ -776,6 +786,7 @@ void process_input_lists()
 void reset_process()
 {
     weight_limit_next_check = 0;
+    negative_weight_percent = 0;
 }
 
 } // namespace tarlo

@@ -11,6 +11,10 @@ namespace tarlo {
 // Globals
 // The given count at which control_weight_limit next checks; 0 until its first check.
 extern long weight_limit_next_check;
+// When positive, a clause without positive literals (in Horn problems, what the goal
+// becomes) is picked by this percentage of its pick weight: the search then works on
+// the goal sooner. 0: off, as by default.
+extern int negative_weight_percent;
 // Back to start-up: the weight limit not yet checked.
 void reset_process();
 

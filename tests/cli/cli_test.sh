@@ -119,13 +119,17 @@ szs)
     problem grow.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|p(f(X))).'
     run 1 --strategy='set(hyper_res). assign(max_weight, 6).' grow.p
     has out "% SZS status GaveUp for grow"
-    problem wide.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|~p(Y)|p(h(X,Y))).'
+    # A search that never ends under any strategy: the conclusion of transitivity is no
+    # heavier than its premises, so ordered selection does not confine the rule to it.
+    problem wide.p 'cnf(a,axiom,p(X,f(X))). cnf(b,axiom,~p(X,Y)|~p(Y,Z)|p(X,Z)).'
     run 3 --cpu-limit=1 wide.p
     has out "% SZS status Timeout for wide"
     run 3 --wall-limit=1 wide.p
     has out "% SZS status Timeout for wide"
-    run 4 --memory-limit=1 --strategy='set(hyper_res).' wide.p
-    has out "% SZS status MemoryOut for wide"
+    # Wide resolvents fill memory fast: hyperresolution alone never saturates this one.
+    problem fill.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|~p(Y)|p(h(X,Y))).'
+    run 4 --memory-limit=1 --strategy='set(hyper_res).' fill.p
+    has out "% SZS status MemoryOut for fill"
     problem bad.p 'cnf(a,axiom,p(X).'
     run 5 bad.p
     has out "% SZS status SyntaxError for bad"
@@ -245,7 +249,7 @@ end_of_list.'
     [ "$took" -ge 2900 ] || fail "max_seconds won over --cpu-limit ($took ms)"
     ;;
 signal)
-    problem grow.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|~p(Y)|p(h(X,Y))).'
+    problem grow.p 'cnf(a,axiom,p(X,f(X))). cnf(b,axiom,~p(X,Y)|~p(Y,Z)|p(X,Z)).'
     for sig in TERM INT; do
         "$tarlo" --cpu-limit=60 grow.p >out 2>err </dev/null &
         pid=$!
@@ -354,7 +358,7 @@ portfolio)
     [ "$one" -ge 1 ] && [ "$one" -lt "$many" ] || fail "schedules of $one and $many strategies"
     [ "$(grep -c 'when a core is free' out)" = 0 ] || fail "strategies waiting with spare cores"
     # A limit, then a stop signal: the answer, and nothing left running.
-    problem ${tag}_wide.p 'cnf(a,axiom,p(a)). cnf(b,axiom,~p(X)|~p(Y)|p(h(X,Y))).'
+    problem ${tag}_wide.p 'cnf(a,axiom,p(X,f(X))). cnf(b,axiom,~p(X,Y)|~p(Y,Z)|p(X,Z)).'
     run 3 --cpu-limit=1 --cores=4 ${tag}_wide.p
     has out "% SZS status Timeout for ${tag}_wide"
     left

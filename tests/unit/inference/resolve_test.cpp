@@ -57,6 +57,7 @@ class ResolveTest : public rule_test::rule_fixture
     {
         binary_selection = literal_selection::NONE;
         binary_positive_maximal = false;
+        binary_ordered = false;
         rule_fixture::TearDown();
     }
 };
@@ -205,31 +206,43 @@ TEST_F(ResolveTest, SelectionSettingsRead)
         bool ok;
         literal_selection rule;
         bool maximal;
+        bool ordered;
     };
+    const literal_selection N = literal_selection::NONE;
     const row rows[] = {
-        {"none", true, literal_selection::NONE, false},
-        {"heaviest", true, literal_selection::HEAVIEST, false},
-        {"lightest_max", true, literal_selection::LIGHTEST, true},
-        {"deepest_max", true, literal_selection::DEEPEST, true},
-        {"none_max", false, literal_selection::NONE, false},
-        {"heavy", false, literal_selection::NONE, false},
-        {"_max", false, literal_selection::NONE, false},
-        {"", false, literal_selection::NONE, false},
+        {"none", true, N, false, false},
+        {"heaviest", true, literal_selection::HEAVIEST, false, false},
+        {"lightest_max", true, literal_selection::LIGHTEST, true, false},
+        {"deepest_max", true, literal_selection::DEEPEST, true, false},
+        {"heaviest_ord", true, literal_selection::HEAVIEST, false, true},
+        {"heaviest_ord_max", true, literal_selection::HEAVIEST, true, true},
+        {"lightest_max_ord", true, literal_selection::LIGHTEST, true, true},
+        {"heaviest_max_max", false, N, false, false},
+        {"heaviest_ord_ord", false, N, false, false},
+        {"none_max", false, N, false, false},
+        {"none_ord", false, N, false, false},
+        {"heavy", false, N, false, false},
+        {"_max", false, N, false, false},
+        {"_ord", false, N, false, false},
+        {"", false, N, false, false},
     };
     for (const row &r : rows) {
         literal_selection rule = literal_selection::DEEPEST;
-        bool maximal = true;
-        ASSERT_EQ(parse_literal_selection(r.text, &rule, &maximal), r.ok) << r.text;
+        bool maximal = true, ordered = true;
+        ASSERT_EQ(parse_literal_selection(r.text, &rule, &maximal, &ordered), r.ok) << r.text;
         if (!r.ok)
             continue;
         EXPECT_EQ(rule, r.rule) << r.text;
         EXPECT_EQ(maximal, r.maximal) << r.text;
+        EXPECT_EQ(ordered, r.ordered) << r.text;
     }
     binary_selection = literal_selection::HEAVIEST;
     binary_positive_maximal = true;
+    binary_ordered = true;
     reset_resolve();
     EXPECT_EQ(binary_selection, literal_selection::NONE);
     EXPECT_FALSE(binary_positive_maximal);
+    EXPECT_FALSE(binary_ordered);
 }
 
 TEST_F(ResolveTest, SelectedLiterals)
@@ -249,6 +262,7 @@ TEST_F(ResolveTest, SelectedLiterals)
         bool maximal;
         const char *text;
         const char *want; // per literal: 1 resolvable, 0 not
+        bool ordered = false;
     };
     const row rows[] = {
         {N, false, "-Psl(f(x,y)) | -Psl(x) | Psl(y).", "111"},
@@ -272,10 +286,33 @@ TEST_F(ResolveTest, SelectedLiterals)
         {H, false, "-$LT(x,3) | Psl(x) | Qsl(x).", "011"},
         {H, true, "-$LT(x,3) | Psl(x) | Qsl(x).", "001"},
         {H, false, "-$LT(x,3) | -Psl(x) | Qsl(x).", "010"},
+        // Ordered: a positive literal with more symbols than each other literal and
+        // each of their variables at least as often is the only one resolved upon.
+        {H, false, "Psl(f(f(x,y),z)) | -Psl(f(y,z)) | -Psl(x).", "100", true},
+        {H, false, "-Psl(x) | Psl(g(x)).", "01", true},
+        // Too few symbols, or a variable the positive literal lacks or has less often:
+        // the negative literal is selected as without the ordering.
+        {H, false, "-Psl(f(x,y)) | -Psl(x) | Psl(y).", "100", true},
+        {H, false, "-Psl(g(g(x))) | Psl(f(x,a)).", "10", true},
+        {H, false, "-Psl(y) | Psl(g(g(x))).", "10", true},
+        {H, false, "-Psl(f(x,x)) | Psl(g(g(g(x)))).", "10", true},
+        // The greater positive literal must beat the other positive ones too, and a
+        // greater predicate comes before weight; answer and evaluable literals do not
+        // count.
+        {H, false, "-Psl(x) | Psl(g(x)) | Psl(g(y)).", "100", true},
+        {H, false, "-Psl(x) | Psl(g(g(x))) | Psl(g(x)).", "010", true},
+        {H, false, "-Psl(x) | Psl(g(g(x))) | Qsl(g(x)).", "001", true},
+        {H, false, "-Qsl(x) | Psl(g(g(x))).", "10", true},
+        {H, false, "-Psl(f(x,y,z)) | Qsl(x).", "01", true},
+        {H, false, "-$ANS(f(f(f(x)))) | -Psl(x) | Psl(g(x)).", "001", true},
+        {H, false, "-$LT(x,3) | -Psl(x) | Qsl(g(x)).", "001", true},
+        // A clause without negative literals is not affected.
+        {H, true, "Psl(a) | Qsl(f(b)).", "01", true},
     };
     for (const row &r : rows) {
         binary_selection = r.rule;
         binary_positive_maximal = r.maximal;
+        binary_ordered = r.ordered;
         clause *c = parse_clause(r.text);
         std::string got;
         for (const literal *l = c->literals; l; l = l->next)
@@ -333,6 +370,46 @@ TEST_F(ResolveTest, BinaryResolvesOnSelectedLiteralsOnly)
         std::sort(got.begin(), got.end());
         std::sort(want.begin(), want.end());
         EXPECT_EQ(got, want) << r.given << " " << static_cast<int>(r.rule);
+        expect_pools_balanced();
+        clear_usable();
+    }
+}
+
+TEST_F(ResolveTest, OrderedSelectionResolvesBackwardsFromTheGoal)
+{
+    // A derived rule whose conclusion outweighs its premise meets the goal through the
+    // conclusion instead of taking positive units through the premise.
+    struct row
+    {
+        bool ordered;
+        const char *given; // "R", "U" or "G"
+        std::vector<std::string> want;
+    };
+    const row rows[] = {
+        {true, "R", {"0 [binary,R,G] -P(a).\n"}},
+        {true, "G", {"0 [binary,G,R] -P(a).\n"}},
+        {true, "U", {}},
+        {false, "R", {"0 [binary,R,U] P(i(x,a)).\n"}},
+        {false, "G", {}},
+        {false, "U", {"0 [binary,U,R] P(i(x,a)).\n"}},
+    };
+    for (const row &r : rows) {
+        binary_selection = literal_selection::HEAVIEST;
+        binary_ordered = r.ordered;
+        clause *u = usable_clause("P(a).");
+        clause *g = usable_clause("-P(i(b,a)).");
+        clause *rule = usable_clause("-P(x) | P(i(y,x)).");
+        clause *given = r.given[0] == 'R' ? rule : r.given[0] == 'U' ? u : g;
+        snapshot();
+        resolve_binary(given);
+        std::vector<std::string> want;
+        for (std::string w : r.want) {
+            for (auto [key, c] : {std::pair{'R', rule}, {'U', u}, {'G', g}})
+                for (std::size_t at; (at = w.find(std::string(",") + key)) != std::string::npos;)
+                    w.replace(at + 1, 1, id(c));
+            want.push_back(w);
+        }
+        EXPECT_EQ(texts(), want) << r.given << " " << r.ordered;
         expect_pools_balanced();
         clear_usable();
     }

@@ -368,6 +368,35 @@ TEST_F(PipelineTest, PickWeightAddsAgeAndDistinctVariables)
     }
 }
 
+TEST_F(PipelineTest, NegativeWeightPercentScalesClausesWithoutPositiveLiterals)
+{
+    struct row
+    {
+        int percent;
+        const char *text;
+        int weight;
+    };
+    const row rows[] = {
+        {0, "-p(f(x), g(y, a))", 6},
+        {10, "-p(f(x), g(y, a))", 0}, // 6 * 10 / 100, truncated
+        {50, "-p(f(x), g(y, a)) | -q(b)", 4},
+        {50, "-p(f(x), g(y, a)) | q(b)", 8}, // a positive literal: unchanged
+        {50, "q(b)", 2},
+        {300, "-q(b)", 6},
+    };
+    Flags[FOR_SUB].val = 0; // the same clause again is not subsumed
+    Flags[UNIT_DELETION].val = 0;
+    for (const row &r : rows) {
+        negative_weight_percent = r.percent;
+        clause *c = generated(r.text);
+        pre_process(c, 0, usable);
+        ASSERT_EQ(last_clause(usable), c) << r.text;
+        EXPECT_EQ(c->selection_weight, r.weight) << r.text << " at " << r.percent;
+    }
+    reset_process();
+    EXPECT_EQ(negative_weight_percent, 0);
+}
+
 TEST_F(PipelineTest, KeptLineWithInputOrPrintKept)
 {
     long kept = stats[KEPT_COUNT];
