@@ -100,6 +100,14 @@ TEST(Strategies, FeaturesAndClassesOfProblemShapes)
     }
 }
 
+// No strategy appears twice among the first n.
+void expect_distinct(const strategy *const *out, int n)
+{
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < i; k++)
+            EXPECT_NE(out[i], out[k]);
+}
+
 TEST(Strategies, ScheduleChosenByShape)
 {
     problem_features horn = features_of({"-st_p(i(x,y)) | -st_p(x) | st_p(y)."});
@@ -121,9 +129,7 @@ TEST(Strategies, ScheduleChosenByShape)
     const strategy *out[64];
     int n = choose_schedule(horn, 64, out, 64);
     EXPECT_EQ(n, strategy_count);
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < i; k++)
-            EXPECT_NE(out[i], out[k]);
+    expect_distinct(out, n);
     // Fallbacks follow the class's own strategies: every other one, once each.
     n = choose_schedule(ueq, 1, out, 64);
     ASSERT_EQ(n, 2);
@@ -131,9 +137,7 @@ TEST(Strategies, ScheduleChosenByShape)
     EXPECT_EQ(n, strategy_count);
     EXPECT_STREQ(out[1]->name, "auto2_w30");
     EXPECT_STREQ(out[2]->name, "auto2");
-    for (int i = 0; i < n; i++)
-        for (int k = 0; k < i; k++)
-            EXPECT_NE(out[i], out[k]);
+    expect_distinct(out, n);
     EXPECT_EQ(add_fallbacks(ueq, out, 2, 3), 3);
     // A class's own fallbacks come before the order for spare cores.
     n = choose_schedule(fof_eq, 1, out, 64);
