@@ -342,7 +342,8 @@ clause_ptr *back_subsume(clause *c)
     const term *atom = l->atom;
     // Where the path test reads the whole atom, an atom without one of its symbols
     // fails that test: the atom's own mask tells so before anything else is read.
-    const bool by_mask = probe.reads_all && atom->sub_mask != 0;
+    // Under match_filters any mask refusal is taken: match would refuse the atom too.
+    const bool by_mask = (probe.reads_all || flag(MATCH_FILTERS)) && atom->sub_mask != 0;
     if (!path_bits_used && path_tests >= PATH_BITS_TRIAL && 2 * path_refusals > path_tests)
         path_bits_used = true;
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
