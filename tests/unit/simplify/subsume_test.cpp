@@ -933,5 +933,75 @@ TEST_F(SubsumeTest, PlaceMaskRefusesOnlyWhatMatchRefuses)
     EXPECT_GT(refused, refused_plain);
 }
 
+// Repeated-variable places (back subsumption's test under match_filters): whenever
+// they refuse a target, plain match refuses it too, an instance always agrees, and
+// every target that fails only on a repeated variable is refused.
+TEST_F(SubsumeTest, RepeatPlacesRefuseOnlyWhatMatchRefuses)
+{
+    atom_maker maker(4049u);
+    int refused = 0, failing = 0, instances = 0, patterns_with_repeats = 0;
+    context *ctx = get_context();
+    repeat_places places;
+    for (int i = 0; i < 3000; i++) {
+        std::string p = maker.atom();
+        clause *cp = fresh(p + ".");
+        repeat_places_set(&places, cp->literals->atom);
+        if (places.group_end.empty()) {
+            free_unintegrated_clause(cp);
+            continue;
+        }
+        patterns_with_repeats++;
+        // Targets: an instance; the pattern with one variable renamed apart; another atom.
+        std::string renamed = p;
+        std::size_t at = renamed.rfind('x') != std::string::npos   ? renamed.rfind('x')
+                         : renamed.rfind('y') != std::string::npos ? renamed.rfind('y')
+                                                                   : renamed.rfind('z');
+        renamed[at] = renamed[at] == 'x' ? 'y' : renamed[at] == 'y' ? 'z' : 'x';
+        const std::string targets[] = {maker.instance(p), maker.instance(renamed), maker.atom()};
+        for (int k = 0; k < 3; k++) {
+            const std::string &t = targets[k];
+            clause *ct = fresh(t + ".");
+            trail *tr = nullptr;
+            bool matched = match(cp->literals->atom, ctx, ct->literals->atom, &tr);
+            undo_trail(tr);
+            bool agree = repeat_places_agree(places, ct->literals->atom);
+            EXPECT_TRUE(k != 0 || (matched && agree)) << p << " / " << t;
+            EXPECT_FALSE(!agree && matched) << p << " / " << t;
+            // The renamed instances fail on the repeated variable, if at all.
+            if (k == 1 && !matched) {
+                failing++;
+                refused += !agree;
+            }
+            free_unintegrated_clause(ct);
+        }
+        instances++;
+        free_unintegrated_clause(cp);
+    }
+    free_context(ctx);
+    EXPECT_GT(patterns_with_repeats, 500);
+    EXPECT_EQ(instances, patterns_with_repeats);
+    EXPECT_GT(failing, 200);
+    EXPECT_EQ(refused, failing);
+    // The places of P(x,f(x,y)) are x's two; a term at each decides.
+    clause *c = fresh("P(x,f(x,y)).");
+    repeat_places_set(&places, c->literals->atom);
+    EXPECT_EQ(places.group_end, std::vector<unsigned>{2});
+    struct target_case
+    {
+        const char *text;
+        bool agree;
+    };
+    for (const target_case &k :
+         {target_case{"P(g(a,b),f(g(a,b),c))", true}, target_case{"P(a,f(b,a))", false},
+          target_case{"P(a,g(a,a))", true}, // only places are read
+          target_case{"P(a,b)", false}, target_case{"P(z,f(z,z))", true},
+          target_case{"P(z,f(y,z))", false}}) {
+        clause *t = fresh(std::string(k.text) + ".");
+        EXPECT_EQ(repeat_places_agree(places, t->literals->atom), k.agree) << k.text;
+        free_unintegrated_clause(t);
+    }
+    free_unintegrated_clause(c);
+}
+
 } // namespace
 } // namespace tarlo
