@@ -353,6 +353,8 @@ void apply_command_line(const run_request &r)
         ordered_para = true;
     if (r.negative_weight > 0)
         negative_weight_percent = r.negative_weight;
+    if (r.literal_weight > 0)
+        literal_pick_weight = r.literal_weight;
     // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
     // test then reads an index of units alone. The same on every call of a run, so it
     // is in force before the first clause is indexed.

@@ -83,6 +83,9 @@ const strategy strategy_table[] = {
     {"sel_goal", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max", false, 10},
     {"omax_wt", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "maximal"},
     {"omax_r4", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", -1, 0, "maximal"},
+    {"sel_lit4", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max", false, 0, 4},
+    {"sel_lit10", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max", false, 0, 10},
+    {"omax_lit4", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "maximal", false, 0, 4},
     {"omax_fit8", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", 8, 0, "maximal"},
     {"omax_goal", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", -1, 0, "maximal", false, 10},
 };
@@ -163,7 +166,7 @@ const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 s
                                 "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal "
                                 "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs okb_binary okb_binary_w24 "
                                 "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal okb_selmax okb_selmax_goal ord_goal ord_goal_wt sel_goal "
-                                "omax_wt omax_r4 omax_fit8 omax_goal";
+                                "omax_wt omax_r4 omax_fit8 omax_goal sel_lit4 sel_lit10 omax_lit4";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.
