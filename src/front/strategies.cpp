@@ -151,7 +151,7 @@ const class_schedule schedules[] = {
     {"cnf_eq", "okb_selmax okb_both okb_selmax_goal", "auto kb_binary_w24 auto2 auto_ur okb_sel oauto"},
     {"cnf_heq", "okb_selmax auto", "okb_sel auto2_w30 oauto okb_both auto2"},
     {"cnf_horn", "sel_max_wt auto_w40 ord_goal_wt", "sel_fit8 auto_fit2 sel_lit4 sel_fit8_lit4 auto_fit6 auto_ur ord_goal binary_ancestor ur auto_age auto auto2 auto_w30r2 sel_goal"},
-    {"cnf_nonhorn", "auto2 binary_ancestor", "omax_fit8 sel_goal auto_w30r2 sel_lit2 auto_w40 auto auto_fit2 sel_fit8 auto_fit6 auto_ur auto_age sel_max_wt hyper_goal ord_goal ur"},
+    {"cnf_nonhorn", "auto2 sel_goal omax_fit8 binary_ancestor", "auto_w30r2 sel_lit2 auto_w40 auto auto_fit2 sel_fit8 auto_fit6 auto_ur auto_age sel_max_wt hyper_goal ord_goal ur"},
     {"cnf_ueq", "auto auto2_w30", ""},
     {"fof_eq", "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal", "auto2_w30 okb_sel sine_para_units_goal sine_auto kb_binary_w24 sine_kb_binary ur okb_sel_goal auto_age sine1_kb_binary sine_kb_hyper_goal para_units_goal kb_binary auto2 auto_w30r2 sine_kb_queue auto sine1_auto2"},
     {"fof_neq", "sine_auto auto binary_ancestor", "sel_max_wt auto_w30r2 auto2 sine_auto2 auto_w40 auto_age auto_fit2 sel_fit8 auto_fit12 auto_fit6 hyper_goal"},
