@@ -155,9 +155,11 @@ void disc_prune(const disc_prune_point<typename T::node> &pp, typename T::node *
     }
 }
 
+// Inlined into the search loop: a call there costs more than the push.
 template <class T>
-void disc_push_choice_point(typename T::pos **cps, typename T::node *node, bool made,
-                            rel *const *stack, int top)
+[[gnu::always_inline]] inline void disc_push_choice_point(typename T::pos **cps,
+                                                          typename T::node *node, bool made,
+                                                          rel *const *stack, int top)
 {
     // Every field read later is set here; the room in place is not cleared first.
     typename T::pos *p = T::new_pos_uninitialized();

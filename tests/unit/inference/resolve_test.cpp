@@ -217,6 +217,9 @@ TEST_F(ResolveTest, SelectionSettingsRead)
         {"heaviest_ord", true, literal_selection::HEAVIEST, false, true},
         {"heaviest_ord_max", true, literal_selection::HEAVIEST, true, true},
         {"lightest_max_ord", true, literal_selection::LIGHTEST, true, true},
+        {"maximal", true, literal_selection::MAXIMAL, false, false},
+        {"maximal_max", false, N, false, false},
+        {"maximal_ord", false, N, false, false},
         {"heaviest_max_max", false, N, false, false},
         {"heaviest_ord_ord", false, N, false, false},
         {"none_max", false, N, false, false},
@@ -255,7 +258,8 @@ TEST_F(ResolveTest, SelectedLiterals)
     symbol_entry(sp)->lex_val = 10;
     symbol_entry(sq)->lex_val = 20;
     const literal_selection H = literal_selection::HEAVIEST, L = literal_selection::LIGHTEST,
-                            D = literal_selection::DEEPEST, N = literal_selection::NONE;
+                            D = literal_selection::DEEPEST, N = literal_selection::NONE,
+                            M = literal_selection::MAXIMAL;
     struct row
     {
         literal_selection rule;
@@ -308,6 +312,21 @@ TEST_F(ResolveTest, SelectedLiterals)
         {H, false, "-$LT(x,3) | -Psl(x) | Qsl(g(x)).", "001", true},
         // A clause without negative literals is not affected.
         {H, true, "Psl(a) | Qsl(f(b)).", "01", true},
+        // Maximal: no selection; every literal that no other literal of its clause
+        // outweighs in every instance, of either sign.
+        {M, false, "-Psl(f(x,y)) | -Psl(x) | Psl(y).", "100"},
+        {M, false, "Psl(f(f(x,y),z)) | -Psl(f(y,z)) | -Psl(x).", "100"},
+        {M, false, "-Psl(x) | Psl(g(x)) | Psl(g(y)).", "011"},
+        {M, false, "-Psl(f(x,x)) | Psl(g(g(g(x)))).", "11"},
+        {M, false, "-Psl(f(x,y)) | -Psl(f(y,x)) | Psl(z).", "111"},
+        {M, false, "Psl(a) | Psl(b).", "11"},
+        {M, false, "-Psl(f(a)) | Psl(a).", "10"},
+        // A greater predicate before weight; answer and evaluable literals are never
+        // resolved upon and outweigh nothing.
+        {M, false, "-Psl(x) | Psl(g(g(x))) | Qsl(g(x)).", "001"},
+        {M, false, "-Qsl(x) | Psl(g(g(x))).", "10"},
+        {M, false, "-$ANS(f(f(f(x)))) | -Psl(x) | Psl(g(x)).", "001"},
+        {M, false, "-$LT(x,3) | -Psl(x) | Qsl(x).", "001"},
     };
     for (const row &r : rows) {
         binary_selection = r.rule;
@@ -322,6 +341,68 @@ TEST_F(ResolveTest, SelectedLiterals)
     }
     symbol_entry(sp)->lex_val = old_p;
     symbol_entry(sq)->lex_val = old_q;
+}
+
+// Kept clauses (ids above 0) have their choices remembered: random clauses under
+// random settings resolve on the same literals as their copies without an id, however
+// the calls interleave, with ids that share a slot and after an id's clause changes.
+TEST_F(ResolveTest, RememberedChoicesAgreeWithTheWalk)
+{
+    const char *atoms[] = {"P(x)",       "P(f(x,y))", "Q(g(x),a)",     "Q(y,y)",
+                           "P(g(g(z)))", "$ANS(x)",   "R(f(a,x),g(y))"};
+    const literal_selection rules[] = {literal_selection::HEAVIEST, literal_selection::LIGHTEST,
+                                       literal_selection::DEEPEST};
+    unsigned seed = 4242;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    struct pair
+    {
+        clause *kept;
+        clause *plain;
+        std::string text;
+    };
+    std::vector<pair> clauses;
+    for (int i = 0; i < 60; i++) {
+        std::string text;
+        for (int k = 1 + static_cast<int>(next(4)); k > 0; k--)
+            text += std::string(text.empty() ? "" : " | ") + (next(2) ? "-" : "") + atoms[next(7)];
+        clause *kept = parse_clause(text + ".");
+        // Ids 4096 apart share a slot.
+        kept->id = 1 + i % 20 + 4096 * (i / 20);
+        clauses.push_back({kept, parse_clause(text + "."), text});
+    }
+    auto bits = [](const clause *c) {
+        std::string got;
+        for (const literal *l = c->literals; l; l = l->next)
+            got += binary_resolvable(l) ? '1' : '0';
+        return got;
+    };
+    for (int step = 0; step < 3000; step++) {
+        if (step % 100 == 0) {
+            binary_selection = rules[next(3)];
+            binary_positive_maximal = next(2);
+            binary_ordered = next(2);
+        }
+        pair &p = clauses[next(60)];
+        if (step % 250 == 0) {
+            // A copy with the same id and other literals, made while the clause lives
+            // (as a demodulated copy is), takes its place.
+            std::string text = clauses[next(60)].text;
+            clause *copy = parse_clause(text + ".");
+            copy->id = p.kept->id;
+            free_unintegrated_clause(p.kept);
+            free_unintegrated_clause(p.plain);
+            p = {copy, parse_clause(text + "."), text};
+        }
+        ASSERT_EQ(bits(p.kept), bits(p.plain)) << p.text << " step " << step;
+    }
+    for (pair &p : clauses) {
+        free_unintegrated_clause(p.kept);
+        free_unintegrated_clause(p.plain);
+    }
+    reset_resolve();
 }
 
 TEST_F(ResolveTest, BinaryResolvesOnSelectedLiteralsOnly)
