@@ -543,6 +543,7 @@ void fit_weight_limit()
     if (s->ordered_para)
         q.ordered_para = true;
     q.negative_weight = s->negative_weight;
+    q.literal_weight = s->literal_weight;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;
@@ -600,6 +601,9 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
         if (schedule[i]->negative_weight > 0)
             std::printf(" [clauses without positive literals at %d%% of their weight]",
                         schedule[i]->negative_weight);
+        if (schedule[i]->literal_weight > 0)
+            std::printf(" [each literal beyond the first adds %d to the pick weight]",
+                        schedule[i]->literal_weight);
         std::printf("\n");
     }
 }

@@ -32,6 +32,9 @@ struct strategy
     // When positive, clauses without positive literals are picked by this percentage of
     // their weight (run_request::negative_weight).
     int negative_weight = 0;
+    // When positive, each literal of a clause beyond its first adds this to its pick
+    // weight (run_request::literal_weight).
+    int literal_weight = 0;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).

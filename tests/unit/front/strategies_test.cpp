@@ -116,12 +116,12 @@ TEST(Strategies, ScheduleChosenByShape)
     problem_features fof_eq = features_of({"st_a = st_b | st_c = st_b."}, true);
     // One core: only the class's own strategies, which share the time.
     EXPECT_EQ(schedule_names(horn, 1), "sel_max_wt auto_w40 ord_goal_wt");
-    EXPECT_EQ(schedule_names(nonhorn, 1), "auto2 binary_ancestor");
+    EXPECT_EQ(schedule_names(nonhorn, 1), "auto2 sel_goal omax_fit8 binary_ancestor");
     EXPECT_EQ(schedule_names(ueq, 1), "auto auto2_w30");
     EXPECT_EQ(schedule_names(fof_eq, 1), "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal");
     // More cores: spare ones get the other strategies, none twice, at most one per core.
     EXPECT_EQ(schedule_names(horn, 5), "sel_max_wt auto_w40 ord_goal_wt sel_fit8 auto_fit2");
-    EXPECT_EQ(schedule_names(nonhorn, 4), "auto2 binary_ancestor sel_goal auto_w30r2");
+    EXPECT_EQ(schedule_names(nonhorn, 5), "auto2 sel_goal omax_fit8 binary_ancestor auto_w30r2");
     EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
     // A class's own fallbacks fill its spare cores before the common order.
     EXPECT_EQ(schedule_names(fof_eq, 7), "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal "
