@@ -48,6 +48,9 @@ struct run_request
     // When positive, clauses without positive literals are picked by this percentage
     // of their pick weight (negative_weight_percent); 0: by their weight.
     int negative_weight = 0;
+    // When set, the rule of the symbol precedence ("definitions", ...; see
+    // parse_precedence_rule) applied after the automatic order.
+    const char *precedence = nullptr;
     // Called once the input is read, before it is processed (the portfolio's feature
     // scan, or a strategy's fitted weight limit).
     void (*after_input)() = nullptr;

@@ -543,6 +543,8 @@ void fit_weight_limit()
     if (s->ordered_para)
         q.ordered_para = true;
     q.negative_weight = s->negative_weight;
+    if (s->precedence && !q.precedence)
+        q.precedence = s->precedence;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;

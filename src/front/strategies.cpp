@@ -81,6 +81,13 @@ const strategy strategy_table[] = {
     {"ord_goal", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", -1, 0, "heaviest_ord_max", false, 10},
     {"ord_goal_wt", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_ord_max", false, 10},
     {"sel_goal", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_max", false, 10},
+    {"okb_selmax_def", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true, 0, "definitions"},
+    {"okb_selmax_dfreq", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true, 0, "definitions_frequency"},
+    {"okb_selmax_freq", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true, 0, "frequency"},
+    {"okb_sel_def", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true, 0, "definitions"},
+    {"okb_binary_def", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, nullptr, true, 0, "definitions"},
+    {"kb_binary_def", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, nullptr, false, 0, "definitions"},
+    {"sine_okb_def", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 3.0, nullptr, true, 0, "definitions"},
 };
 // clang-format on
 
@@ -158,7 +165,8 @@ const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 s
                                 "binary_all auto_lrpo kb_all kb_lrpo auto2_fit4 sine1_auto2 sine1_kb_binary "
                                 "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal "
                                 "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs okb_binary okb_binary_w24 "
-                                "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal okb_selmax okb_selmax_goal ord_goal ord_goal_wt sel_goal";
+                                "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal okb_selmax okb_selmax_goal ord_goal ord_goal_wt sel_goal "
+                                "okb_selmax_def okb_selmax_dfreq okb_selmax_freq okb_sel_def okb_binary_def kb_binary_def sine_okb_def";
 // clang-format on
 
 // Appends the strategies named in names that are not in out yet; returns the count.

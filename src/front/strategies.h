@@ -32,6 +32,8 @@ struct strategy
     // When positive, clauses without positive literals are picked by this percentage of
     // their weight (run_request::negative_weight).
     int negative_weight = 0;
+    // When set, the symbol precedence rule (run_request::precedence).
+    const char *precedence = nullptr;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).
