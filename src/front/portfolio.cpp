@@ -602,6 +602,8 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
         if (schedule[i]->negative_weight > 0)
             std::printf(" [clauses without positive literals at %d%% of their weight]",
                         schedule[i]->negative_weight);
+        if (schedule[i]->precedence)
+            std::printf(" [symbol precedence %s]", schedule[i]->precedence);
         std::printf("\n");
     }
 }
