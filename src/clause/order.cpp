@@ -384,13 +384,17 @@ void precedence_lex_order(const list *const *lists)
     std::vector<long> count(top, 0);
     std::vector<std::vector<int>> body(top);
     std::vector<char> defined(top, 0);
+    std::vector<char> predicate(top, 0);
     std::vector<int> seen(top, 0);
     int stamp = 0;
     for (const list *const *l = lists; *l; l++)
         for (const clause *c = (*l)->first; c; c = c->next_in_list) {
             for (const literal *lit = c->literals; lit; lit = lit->next)
-                if (lit->atom)
-                    count_symbols(lit->atom, count);
+                if (lit->atom && lit->atom->kind != VARIABLE) {
+                    predicate[lit->atom->sym_num] = 1;
+                    for (const rel *r = lit->atom->first_arg; r; r = r->next_arg)
+                        count_symbols(r->arg, count);
+                }
             const literal *lit = c->literals;
             if (!by_definitions || !lit || lit->next || !lit->sign || !is_equality_literal(lit))
                 continue;
@@ -419,13 +423,25 @@ void precedence_lex_order(const list *const *lists)
     std::vector<int> key(top, 0);
     for (sym_ent *p : syms)
         key[p->sym_num] = by_definitions ? definition_level(p->sym_num, body, level) : 0;
-    std::stable_sort(syms.begin(), syms.end(), [&](const sym_ent *a, const sym_ent *b) {
+    // Predicates keep their places (literal selection reads their order); the other
+    // symbols are sorted among the remaining places.
+    std::sort(syms.begin(), syms.end(),
+              [](const sym_ent *a, const sym_ent *b) { return a->lex_val < b->lex_val; });
+    std::vector<sym_ent *> terms;
+    for (sym_ent *p : syms)
+        if (!predicate[p->sym_num])
+            terms.push_back(p);
+    std::stable_sort(terms.begin(), terms.end(), [&](const sym_ent *a, const sym_ent *b) {
         if (key[a->sym_num] != key[b->sym_num])
             return key[a->sym_num] < key[b->sym_num];
         if (by_frequency && count[a->sym_num] != count[b->sym_num])
             return count[a->sym_num] > count[b->sym_num];
-        return a->lex_val < b->lex_val;
+        return false;
     });
+    std::size_t next = 0;
+    for (sym_ent *&p : syms)
+        if (!predicate[p->sym_num])
+            p = terms[next++];
     for (std::size_t i = 0; i < syms.size(); i++)
         syms[i]->lex_val = static_cast<int>(2 * (i + 1));
 }

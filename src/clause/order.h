@@ -26,7 +26,8 @@ void auto_lex_order();
 // them; definitions that would make a cycle are skipped) is put above every symbol of
 // t, so that LRPO orients the definition to unfold f. FREQUENCY: symbols occurring more
 // often in the input come lower. DEFINITIONS_FREQUENCY: both, the definition levels
-// first. Ties keep the automatic order.
+// first. Ties keep the automatic order, and the symbols of atoms (predicates) keep
+// their places.
 enum class precedence_rule { AUTO, DEFINITIONS, FREQUENCY, DEFINITIONS_FREQUENCY };
 extern precedence_rule symbol_precedence;
 // The rule named auto, definitions, frequency or definitions_frequency; false for

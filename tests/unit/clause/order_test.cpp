@@ -608,6 +608,8 @@ TEST_F(OrderTest, PrecedenceRules)
     EXPECT_LT(lex("pq_ka", 0), lex("pq_kb", 0));
     EXPECT_LT(lex("pq_hx", 2), lex("pq_up", 2));
     int fa = lex("pq_fa", 1), ga = lex("pq_ga", 1);
+    // Predicates (p/1 and the equality) keep their places under every rule.
+    const int p_place = lex("p", 1), eq_place = lex("=", 2);
 
     symbol_precedence = precedence_rule::DEFINITIONS;
     precedence_lex_order(lists);
@@ -619,6 +621,8 @@ TEST_F(OrderTest, PrecedenceRules)
     EXPECT_LT(lex("pq_hx", 2), lex("pq_fa", 1));
     EXPECT_LT(lex("pq_hx", 2), lex("pq_ga", 1));
     EXPECT_EQ(lex("pq_fa", 1) < lex("pq_ga", 1), fa < ga);
+    EXPECT_EQ(lex("p", 1), p_place);
+    EXPECT_EQ(lex("=", 2), eq_place);
     // LRPO now orients every accepted definition to unfold its symbol.
     for (int i = 0; i < 3; i++) {
         clause *c = make_clause({{units[i], POS_EQUALITY, 1}});
@@ -637,6 +641,8 @@ TEST_F(OrderTest, PrecedenceRules)
     EXPECT_LT(lex("pq_kb", 0), lex("pq_ka", 0));
     EXPECT_LT(lex("pq_up", 2), lex("pq_op", 2));
     EXPECT_LT(lex("pq_up", 2), lex("pq_hx", 2));
+    EXPECT_EQ(lex("p", 1), p_place);
+    EXPECT_EQ(lex("=", 2), eq_place);
 
     // Both: the definition levels first, frequency within a level.
     auto_lex_order();
