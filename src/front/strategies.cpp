@@ -154,7 +154,7 @@ const class_schedule schedules[] = {
     {"cnf_horn", "sel_max_wt auto_w40 ord_goal_wt", "sel_fit8 auto_fit2 auto_fit6 auto_ur ord_goal binary_ancestor ur auto_age auto auto2 auto_w30r2 sel_goal"},
     {"cnf_nonhorn", "auto2 binary_ancestor", "sel_goal auto_w30r2 auto_w40 auto auto_fit2 sel_fit8 auto_fit6 auto_ur auto_age sel_max_wt ord_goal ur hyper_goal"},
     {"cnf_ueq", "auto auto2_w30", ""},
-    {"fof_eq", "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal", "auto2_w30 okb_sel sine_para_units_goal sine_auto kb_binary_w24 sine_kb_binary ur okb_sel_goal auto_age sine1_kb_binary sine_kb_hyper_goal para_units_goal kb_binary auto2 auto_w30r2 sine_kb_queue auto sine1_auto2"},
+    {"fof_eq", "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal", "okb_selmax_dfreq kb_binary_def auto binary_ancestor sine_para_units_goal ur sine_okb_def auto2_w30 okb_binary_def okb_sel sine_auto kb_binary_w24 sine_kb_binary okb_sel_goal auto_age sine1_kb_binary sine_kb_hyper_goal para_units_goal kb_binary auto2 auto_w30r2 sine_kb_queue sine1_auto2 okb_selmax_def"},
     {"fof_neq", "sine_auto auto binary_ancestor", "sel_max_wt auto_w30r2 auto2 sine_auto2 auto_w40 auto_age auto_fit2 sel_fit8 auto_fit12 auto_fit6 hyper_goal"},
 };
 // The order in which the other strategies fill spare cores, after a class's own.
