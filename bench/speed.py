@@ -2,7 +2,7 @@
 """Speed benchmark: six problems, each for a fixed amount of work, next to E.
 
     bench/run.sh [--tarlo PATH] [--tptp DIR] [--scale F] [--repeat K] [--no-e]
-                 [--only NAME,...]
+                 [--only NAME,...] [--match-filters]
 
 Each problem is converted with tools/tptp2in.py and run to a fixed number of
 generated clauses (max_gen), so the work is the same whatever the speed. The
@@ -16,7 +16,10 @@ the same generated-clause limit (--auto, its own strategy) and the ratio.
 The long run (GRP237-1) also gives the rate of its first 10% of generated clauses
 over that of its last 10%, from two shorter runs of the same deterministic search.
 Every run is made K times (--repeat, default 3) and its fastest CPU time is taken,
-since the machine's noise only ever adds time.
+since the machine's noise only ever adds time. With --match-filters each problem is
+also run with set(match_filters) (a second line, "+filters", with its own ratio to
+E's figures and its own median): the same search, with candidates that cannot match
+refused before matching.
 """
 
 import os
@@ -91,14 +94,16 @@ def e_stat(text, label):
     return int(m.group(1)) if m else 0
 
 
-def tarlo_input(tmp, name, domain, auto, extra, max_gen, tptp):
+def tarlo_input(tmp, name, domain, auto, extra, max_gen, tptp, filters=False):
     problem = os.path.join(tptp, domain, name + ".p")
     conv = [sys.executable, os.path.join(ROOT, "tools", "tptp2in.py"), problem]
     if auto:
         conv.append("--auto")
     text = subprocess.run(conv, check=True, capture_output=True, text=True).stdout
-    path = os.path.join(tmp, "%s.%d.in" % (name, max_gen))
+    path = os.path.join(tmp, "%s.%d%s.in" % (name, max_gen, ".filters" if filters else ""))
     with open(path, "w") as f:
+        if filters:
+            f.write("set(match_filters).\n")
         if extra:
             f.write(extra + "\n")
         f.write(text)
@@ -124,6 +129,7 @@ def main():
     repeat = int(option("--repeat", "3"))
     only = option("--only", "")
     use_e = "--no-e" not in args and shutil.which("eprover") is not None
+    variants = [False, True] if "--match-filters" in args else [False]
     if not os.path.exists(tarlo):
         sys.exit("bench: no prover at %s (build it first, or give --tarlo)" % tarlo)
     if not os.path.isdir(tptp):
@@ -139,60 +145,69 @@ def main():
         print("%-9s %9s %8s %9s %8s %9s | %9s %8s %9s %7s" % (
             "problem", "generated", "cpu s", "gen/cpu s", "us/gen", "B/kept",
             "E gen/s", "E us/gen", "E B/live", "ratio"))
-        ratios = []
+        ratios = {v: [] for v in variants}
         for name, domain, auto, extra, max_gen in PROBLEMS:
             if only and name not in only.split(","):
                 continue
             n = max(1, int(max_gen * scale))
-            path, problem = tarlo_input(tmp, name, domain, auto, extra, n, tptp)
-            text, cpu, peak_kb = fastest([tarlo], path, repeat)
-            gen = stat(text, "clauses generated")
-            kept = stat(text, "clauses kept")
-            rate = gen / cpu if cpu > 0 else 0.0
-            per_kept = (peak_kb - base_kb) * 1024.0 / kept if kept else 0.0
-            line = "%-9s %9d %8.2f %9.0f %8.2f %9.0f" % (
-                name, gen, cpu, rate, 1e6 * cpu / gen if gen else 0.0, per_kept)
-            if use_e:
-                # E finds the included axiom files through TPTP.
-                etext, ecpu, ekb = fastest(
-                    ["eprover", "--auto", "--print-statistics", "-s",
-                     "--generated-limit=%d" % n, problem], None, repeat,
-                    env=dict(os.environ, TPTP=os.path.abspath(tptp)))
-                egen = e_stat(etext, "Generated clauses")
-                live = e_stat(etext, "Current number of processed clauses") + \
-                    e_stat(etext, "Current number of unprocessed clauses")
-                erate = egen / ecpu if ecpu > 0 else 0.0
-                ratio = rate / erate if erate > 0 else 0.0
-                if erate > 0:
-                    ratios.append(ratio)
-                line += " | %9.0f %8.2f %9.0f %7.2f" % (
-                    erate, 1e6 * ecpu / egen if egen else 0.0,
-                    (ekb - e_base_kb) * 1024.0 / live if live else 0.0, ratio)
-            print(line, flush=True)
+            erate = None
+            for filters in variants:
+                path, problem = tarlo_input(tmp, name, domain, auto, extra, n, tptp, filters)
+                text, cpu, peak_kb = fastest([tarlo], path, repeat)
+                gen = stat(text, "clauses generated")
+                kept = stat(text, "clauses kept")
+                rate = gen / cpu if cpu > 0 else 0.0
+                per_kept = (peak_kb - base_kb) * 1024.0 / kept if kept else 0.0
+                line = "%-9s %9d %8.2f %9.0f %8.2f %9.0f" % (
+                    "+filters" if filters else name, gen, cpu, rate,
+                    1e6 * cpu / gen if gen else 0.0, per_kept)
+                if use_e and erate is None:
+                    # E finds the included axiom files through TPTP.
+                    etext, ecpu, ekb = fastest(
+                        ["eprover", "--auto", "--print-statistics", "-s",
+                         "--generated-limit=%d" % n, problem], None, repeat,
+                        env=dict(os.environ, TPTP=os.path.abspath(tptp)))
+                    egen = e_stat(etext, "Generated clauses")
+                    live = e_stat(etext, "Current number of processed clauses") + \
+                        e_stat(etext, "Current number of unprocessed clauses")
+                    erate = egen / ecpu if ecpu > 0 else 0.0
+                    e_cols = "%9.0f %8.2f %9.0f" % (
+                        erate, 1e6 * ecpu / egen if egen else 0.0,
+                        (ekb - e_base_kb) * 1024.0 / live if live else 0.0)
+                if use_e:
+                    ratio = rate / erate if erate > 0 else 0.0
+                    if erate > 0:
+                        ratios[filters].append(ratio)
+                    line += " | %s %7.2f" % (e_cols if not filters else " " * 28, ratio)
+                print(line, flush=True)
 
-            if name == LONG_RUN:
-                # The first and last tenth of the same search, by generated clauses.
-                tenth = n // 10
-                p1, _ = tarlo_input(tmp, name, domain, auto, extra, tenth, tptp)
-                p9, _ = tarlo_input(tmp, name, domain, auto, extra, n - tenth, tptp)
-                # The last tenth is a difference of two runs, so it needs the
-                # fastest times of both.
-                t1, cpu1, _ = fastest([tarlo], p1, repeat)
-                t9, cpu9, _ = fastest([tarlo], p9, repeat)
-                cpu_all = cpu
-                g1 = stat(t1, "clauses generated")
-                g9 = stat(t9, "clauses generated")
-                first = g1 / cpu1 if cpu1 > 0 else 0.0
-                last = (gen - g9) / (cpu_all - cpu9) if cpu_all > cpu9 else 0.0
-                growth = first / last if last > 0 else float("inf")
-                print("%-9s first 10%%: %.0f gen/cpu s, last 10%%: %.0f gen/cpu s, "
-                      "first/last %.2f" % (name, first, last, growth), flush=True)
-        if ratios:
-            ratios.sort()
-            mid = len(ratios) // 2
-            median = ratios[mid] if len(ratios) % 2 else (ratios[mid - 1] + ratios[mid]) / 2
-            print("Tarlo/E generated per CPU second: min %.2f, median %.2f" %
-                  (ratios[0], median))
+                if name == LONG_RUN:
+                    # The first and last tenth of the same search, by generated clauses.
+                    tenth = n // 10
+                    p1, _ = tarlo_input(tmp, name, domain, auto, extra, tenth, tptp, filters)
+                    p9, _ = tarlo_input(tmp, name, domain, auto, extra, n - tenth, tptp,
+                                        filters)
+                    # The last tenth is a difference of two runs, so it needs the
+                    # fastest times of both.
+                    t1, cpu1, _ = fastest([tarlo], p1, repeat)
+                    t9, cpu9, _ = fastest([tarlo], p9, repeat)
+                    cpu_all = cpu
+                    g1 = stat(t1, "clauses generated")
+                    g9 = stat(t9, "clauses generated")
+                    first = g1 / cpu1 if cpu1 > 0 else 0.0
+                    last = (gen - g9) / (cpu_all - cpu9) if cpu_all > cpu9 else 0.0
+                    growth = first / last if last > 0 else float("inf")
+                    print("%-9s first 10%%: %.0f gen/cpu s, last 10%%: %.0f gen/cpu s, "
+                          "first/last %.2f" % ("+filters" if filters else name, first, last,
+                                               growth), flush=True)
+        for filters in variants:
+            r = sorted(ratios[filters])
+            if not r:
+                continue
+            mid = len(r) // 2
+            median = r[mid] if len(r) % 2 else (r[mid - 1] + r[mid]) / 2
+            print("Tarlo%s/E generated per CPU second: min %.2f, median %.2f" %
+                  (" +filters" if filters else "", r[0], median))
 
 
 if __name__ == "__main__":

@@ -6,11 +6,18 @@
 #include <cstdio>
 #include <ctime>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+#include "base/options.h"
+
 namespace tarlo {
 
 namespace {
 
-constexpr clock_rec IDLE_CLOCK = {0, 0, -1, -1};
+constexpr clock_rec IDLE_CLOCK = {0, 0, -1, -1, 0, 0};
+constexpr std::int64_t ON_TICKS = -2;
 
 // The section clocks read the monotonic clock: it is answered without a system
 // call, where the process CPU time costs one each time, and the clocks are started
@@ -27,6 +34,42 @@ void clock_now(std::int64_t &sec, std::int64_t &usec)
 bool running(const clock_rec &c)
 {
     return c.start_sec != -1;
+}
+
+std::int64_t monotonic_ns()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The processor's cycle counter where there is one (it runs at a constant rate on
+// the machines we run on), else nanoseconds of the monotonic clock. Reading it is a
+// few nanoseconds, a fraction of a monotonic clock reading.
+std::int64_t ticks_now()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return static_cast<std::int64_t>(__rdtsc());
+#else
+    return monotonic_ns();
+#endif
+}
+
+// The first tick reading and the monotonic time then: the rate of the ticks is taken
+// over the whole stretch since.
+std::int64_t first_ticks = -1;
+std::int64_t first_ns = 0;
+
+std::int64_t ticks_to_ms(std::int64_t ticks)
+{
+    if (ticks <= 0 || first_ticks < 0)
+        return 0;
+    std::int64_t span_ticks = ticks_now() - first_ticks;
+    std::int64_t span_ns = monotonic_ns() - first_ns;
+    if (span_ticks <= 0 || span_ns <= 0)
+        return 0;
+    return static_cast<std::int64_t>(static_cast<double>(ticks) * static_cast<double>(span_ns) /
+                                     static_cast<double>(span_ticks) / 1e6);
 }
 
 } // namespace
@@ -59,6 +102,15 @@ void clock_start(clock_index i)
         std::printf("WARNING, CLOCK_START: clock %d already on.\n", i);
         return;
     }
+    if (flag(MATCH_FILTERS)) {
+        c.start_ticks = ticks_now();
+        if (first_ticks < 0) {
+            first_ticks = c.start_ticks;
+            first_ns = monotonic_ns();
+        }
+        c.start_sec = ON_TICKS;
+        return;
+    }
     clock_now(c.start_sec, c.start_usec);
 }
 
@@ -68,6 +120,11 @@ void clock_stop(clock_index i)
     if (!running(c)) {
         std::fprintf(stderr, "WARNING, CLOCK_STOP: clock %d already off.\n", i);
         std::printf("WARNING, CLOCK_STOP: clock %d already off.\n", i);
+        return;
+    }
+    if (c.start_sec == ON_TICKS) {
+        c.accum_ticks += ticks_now() - c.start_ticks;
+        c.start_sec = -1;
         return;
     }
     std::int64_t sec, usec;
@@ -83,6 +140,9 @@ std::int64_t clock_value_ms(int i)
 {
     const clock_rec &c = clocks[i];
     std::int64_t ms = c.accum_sec * 1000 + c.accum_usec / 1000;
+    if (c.start_sec == ON_TICKS)
+        return ms + ticks_to_ms(c.accum_ticks + ticks_now() - c.start_ticks);
+    ms += ticks_to_ms(c.accum_ticks);
     if (running(c)) {
         std::int64_t sec, usec;
         clock_now(sec, usec);

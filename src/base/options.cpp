@@ -139,6 +139,7 @@ constexpr flag_default flag_table[] = {
     {SPLIT_POPULAR, "split_popular", 0},
     {SPLIT_WHEN_GIVEN, "split_when_given", 0},
     {SPLIT_NONHORN, "split_nonhorn", 0},
+    {MATCH_FILTERS, "match_filters", 0},
 };
 
 constexpr parameter_default parameter_table[] = {
@@ -335,6 +336,9 @@ void write_options(std::FILE *fp)
     int printed = 0;
     for (const auto &f : Flags) {
         if (!f.name || f.name[0] == '\0')
+            continue;
+        // The classic listing is kept as it was: this flag shows only when set.
+        if (&f == &Flags[MATCH_FILTERS] && !f.val)
             continue;
         std::fprintf(fp, "%s%s). ", f.val ? "set(" : "clear(", f.name);
         if (++printed % 3 == 0)

@@ -136,6 +136,10 @@ enum flag_index {
     SPLIT_POPULAR,
     SPLIT_WHEN_GIVEN,
     SPLIT_NONHORN,
+    // Beyond the classic table: subsumption and demodulation refuse candidates that
+    // cannot match before calling match. Only pool, trail and context counts and the
+    // times change. Left out of the options listing while clear.
+    MATCH_FILTERS,
     FLAG_SLOTS_USED
 };
 

@@ -518,7 +518,56 @@ unsigned term_symbol_mask(const term *t)
     return m;
 }
 
+// A symbol at a place: the argument of the atom it is in (the first four apart) for
+// the atom's arguments, else its depth (4 and deeper together).
+unsigned place_bit(unsigned sym, unsigned place)
+{
+    std::uint32_t h = (sym * 8u + place) * 2246822519u + 0x9E3779B9u;
+    return 1u << ((static_cast<std::uint64_t>(h) * 31u) >> 32);
+}
+
+void add_place_bits(const term *t, unsigned depth, unsigned place, unsigned *m)
+{
+    if (t->kind == VARIABLE)
+        return;
+    *m |= place_bit(t->sym_num, place);
+    unsigned below = depth + 1 < 4 ? depth + 3 : 7; // depth 2: 4, 3: 5, deeper: 7
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        add_place_bits(r->arg, depth + 1, below, m);
+}
+
+// Which kind of atom masks this run stores: decided at the first one, from
+// match_filters, so that every atom mask of a run is of the same kind.
+int atom_mask_kind = -1;
+
+unsigned atom_mask(const literal *l)
+{
+    if (atom_mask_kind < 0)
+        atom_mask_kind = flag(MATCH_FILTERS) ? 1 : 0;
+    return atom_mask_kind ? literal_place_mask(l) : literal_symbol_mask(l);
+}
+
 } // namespace
+
+unsigned literal_place_mask(const literal *l)
+{
+    const term *a = l->atom;
+    unsigned m = SYMBOL_MASK_SET | symbol_bit(a->sym_num, l->sign ? 1u : 2u);
+    unsigned arg = 0;
+    for (const rel *r = a->first_arg; r; r = r->next_arg, arg++)
+        add_place_bits(r->arg, 1, arg < 3 ? arg : 3, &m);
+    return m;
+}
+
+bool atom_masks_by_place()
+{
+    return atom_mask_kind == 1;
+}
+
+void reset_atom_masks()
+{
+    atom_mask_kind = -1;
+}
 
 literal_counts walk_literal_counts(const clause *c)
 {
@@ -583,7 +632,7 @@ void store_sub_mask(clause *c, unsigned mask)
     for (literal *l = c->literals; l; l = l->next) {
         l->sub_mask = mask;
         l->real_count = static_cast<unsigned char>(real < 255 ? real : 255);
-        l->atom->sub_mask = mask ? literal_symbol_mask(l) : 0;
+        l->atom->sub_mask = mask ? atom_mask(l) : 0;
         l->first_real = first && is_real(l);
         l->atom->lead_count = l->first_real ? l->real_count : 0;
         if (l->first_real)
@@ -594,7 +643,7 @@ void store_sub_mask(clause *c, unsigned mask)
 void store_atom_masks(clause *c)
 {
     for (literal *l = c->literals; l; l = l->next)
-        l->atom->sub_mask = literal_symbol_mask(l);
+        l->atom->sub_mask = atom_mask(l);
 }
 
 unsigned sub_mask_of(const literal *l)
@@ -956,6 +1005,7 @@ void reset_clause()
     leaf_stack.clear();
     derivation_stack.clear();
     clause_free_watch = nullptr;
+    reset_atom_masks();
 }
 
 } // namespace tarlo

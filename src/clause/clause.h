@@ -200,6 +200,16 @@ constexpr unsigned SYMBOL_MASK_SET = 1u << 31;
 unsigned symbol_mask(const clause *c, bool real_only);
 // The mask of one literal (its sign and symbols), as symbol_mask counts it.
 unsigned literal_symbol_mask(const literal *l);
+// A stricter atom mask, taken under match_filters: each symbol of the atom's arguments
+// by its place (argument of the atom, or depth below it). A pattern's symbols keep
+// their places in each instance, so the mask of an atom lies within that of each of
+// its instances.
+unsigned literal_place_mask(const literal *l);
+// Whether this run's atom masks are place masks (decided at the first one stored,
+// from match_filters); else they are literal_symbol_mask.
+bool atom_masks_by_place();
+// The next atom mask stored decides the kind again (only with no atom mask stored).
+void reset_atom_masks();
 // Stores the mask of each atom of c in the atom, mask in each literal and marks the
 // first real literal (with 0: clears all three).
 void store_sub_mask(clause *c, unsigned mask);

@@ -109,6 +109,28 @@ void *tp_alloc(int n)
     return p;
 }
 
+void pool_count_get(pool_type p)
+{
+    pool_stats &s = pool_usage[p];
+    s.gets++;
+    // avail is the free count a real get sees; carved objects wait on the list, uncounted
+    // there until their puts.
+    if (s.avail > 0) {
+        s.avail--;
+        return;
+    }
+    void *o = tp_alloc(s.size);
+    pool_free_link **list = pool_free_lists[p];
+    *list = new (o) pool_free_link{*list};
+    TARLO_POISON(o, s.size);
+}
+
+void pool_count_puts(pool_type p, long n)
+{
+    pool_usage[p].frees += n;
+    pool_usage[p].avail += n;
+}
+
 long tp_blocks()
 {
     return block_count;

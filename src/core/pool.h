@@ -94,6 +94,25 @@ void install_new_handler();
 // counters emptied (object sizes kept). Every pooled object becomes invalid.
 void reset_pool();
 
+// Counting as if: the figures an object taken from pool P and put back later would
+// leave, without handing one out. A get that the free list could not serve carves
+// its object (as a real get would, in the same order) and leaves it on the free list,
+// so blocks, gets, frees and free counts come out as for the real gets and puts.
+// Every pool_count_get is balanced by a pool_count_puts before the figures are read.
+void pool_count_get(pool_type p);
+void pool_count_puts(pool_type p, long n);
+// n gets at once, when the free list of p serves them all (then their order among the
+// gets of other types does not matter); false, and nothing counted, when it does not.
+inline bool pool_count_gets_served(pool_type p, long n)
+{
+    pool_stats &s = pool_usage[p];
+    if (s.avail < n)
+        return false;
+    s.gets += n;
+    s.avail -= n;
+    return true;
+}
+
 // A pool of objects of type T. Freed objects are chained through their own storage
 // and handed out again only as T; a new object is value-initialised (all zero).
 template <typename T, pool_type P> struct typed_pool

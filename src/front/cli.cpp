@@ -76,6 +76,10 @@ const char *const USAGE =
     "                       equation above the symbols of its definition, which\n"
     "                       then unfolds it), frequency (symbols occurring more\n"
     "                       often lower) or definitions_frequency (both)\n"
+    "  --match-filters      subsumption and demodulation skip candidates that cannot\n"
+    "                       match before trying them (the default for TPTP input);\n"
+    "                       the same clauses and proofs, only the memory report's\n"
+    "                       counts and the times differ\n"
     "  --strategy=NAME      run only that strategy of the schedule table, or\n"
     "  --strategy=TEXT      commands of our language read before a TPTP problem\n"
     "                       instead of the schedule, e.g. 'set(binary_res).'\n"
@@ -356,6 +360,8 @@ void apply_command_line(const run_request &r)
                                 &binary_ordered);
     if (r.ordered_para)
         ordered_para = true;
+    if (r.match_filters)
+        store_flag(MATCH_FILTERS, 1);
     if (r.negative_weight > 0)
         negative_weight_percent = r.negative_weight;
     if (r.precedence)
@@ -410,6 +416,9 @@ void run_body(void *p)
     install_new_handler();
     print_start_banner(r.argc, r.argv);
     initialize_globals();
+    // TPTP runs filter match candidates unless their commands clear it.
+    if (tptp_mode)
+        store_flag(MATCH_FILTERS, 1);
     set_command_line_limits(r.limits.cpu_seconds, r.limits.wall_seconds);
     apply_command_line(r);
     create_clause_lists();
@@ -546,6 +555,8 @@ int parse_command_line(int argc, char **argv, run_request *r)
             r->precedence = argv[i] + eq + 1;
         } else if (a == "--ordered-para") {
             r->ordered_para = true;
+        } else if (a == "--match-filters") {
+            r->match_filters = true;
         } else if (a == "--schedule") {
             r->print_schedule = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -45,6 +45,8 @@ struct run_request
     // Ordered paramodulation (ordered_para): never from or into the smaller side of
     // an equality, never into a variable.
     bool ordered_para = false;
+    // Set match_filters (subsumption and demodulation skip candidates that cannot match).
+    bool match_filters = false;
     // When positive, clauses without positive literals are picked by this percentage
     // of their pick weight (negative_weight_percent); 0: by their weight.
     int negative_weight = 0;

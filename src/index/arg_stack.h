@@ -13,6 +13,30 @@ namespace tarlo {
 rel **get_arg_block(int n);
 void free_arg_block(rel **p);
 
+// Copies entries 0..top. Searches mostly keep a few entries: those are copied inline,
+// without the call a general copy makes.
+inline void copy_arg_entries(rel **to, rel *const *from, int top)
+{
+    switch (top) {
+    case 3:
+        to[3] = from[3];
+        [[fallthrough]];
+    case 2:
+        to[2] = from[2];
+        [[fallthrough]];
+    case 1:
+        to[1] = from[1];
+        [[fallthrough]];
+    case 0:
+        to[0] = from[0];
+        [[fallthrough]];
+    case -1:
+        return;
+    default:
+        std::copy_n(from, top + 1, to);
+    }
+}
+
 // The stack of one search: N entries in place, then a heap block that grows.
 template <int N> class arg_stack
 {
@@ -37,7 +61,7 @@ template <int N> class arg_stack
     void restore(rel *const *from, int top)
     {
         make_room(top);
-        std::copy_n(from, top + 1, items_);
+        copy_arg_entries(items_, from, top);
     }
 
   private:
@@ -63,8 +87,9 @@ template <int N> class arg_stack
 // else in a heap block; *copy is set to where they are.
 inline void copy_arg_stack(rel ***copy, rel **in_place, int room, rel *const *from, int top)
 {
-    *copy = top < room ? in_place : get_arg_block(top + 1);
-    std::copy_n(from, top + 1, *copy);
+    rel **to = top < room ? in_place : get_arg_block(top + 1);
+    *copy = to;
+    copy_arg_entries(to, from, top);
 }
 
 // Releases a copy made by copy_arg_stack (a null copy is nothing).

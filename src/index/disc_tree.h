@@ -7,7 +7,8 @@
 //   reads_arguments(kind, sym_num)   whether the arguments of such a term are read;
 //   VARIABLE_LIMIT_MESSAGE           the abnormal end for a variable beyond a context;
 //   new_node(), free_node(n), new_pos_uninitialized(), free_pos(p);
-//   step()               called at each step of a search (a limit tick or nothing).
+//   step()               called at the start of a search and at each backtrack (a
+//                        limit tick or nothing).
 // Term walks recurse only for arguments that are not the last one, so a chain of
 // last arguments costs no stack.
 #pragma once
@@ -154,9 +155,11 @@ void disc_prune(const disc_prune_point<typename T::node> &pp, typename T::node *
     }
 }
 
+// Inlined into the search loop: a call there costs more than the push.
 template <class T>
-void disc_push_choice_point(typename T::pos **cps, typename T::node *node, bool made,
-                            rel *const *stack, int top)
+[[gnu::always_inline]] inline void disc_push_choice_point(typename T::pos **cps,
+                                                          typename T::node *node, bool made,
+                                                          rel *const *stack, int top)
 {
     // Every field read later is set here; the room in place is not cleared first.
     typename T::pos *p = T::new_pos_uninitialized();
@@ -183,9 +186,13 @@ typename T::node *disc_next_leaf(term *t, context *c, typename T::node *root, ty
     int top = -1;
     node *n = t ? root->kids : nullptr;
     bool back = !t;
+    // A step per descent would add a tick to every node read; a search without
+    // backtracking reads at most its query, so a tick per call and per backtrack bounds
+    // the time between limit checks as well.
+    T::step();
     for (;;) {
-        T::step();
         if (back) {
+            T::step();
             pos *p = *cps;
             if (!p)
                 return nullptr;

@@ -8,6 +8,7 @@
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/sink.h"
+#include "core/pool.h"
 #include "core/term.h"
 #include "unify/context.h"
 #include "unify/unify.h"
@@ -100,10 +101,21 @@ bool factor_may_subsume(const clause *c, const literal *kept, const literal *dro
     return true;
 }
 
-// next_factor, passing by the pairs whose unifier worth (when given) turns down.
+using factor_builder = clause *(*)(clause *c, const literal *kept, const literal *dropped,
+                                   context *ctx);
+
+clause *build_factor_of_pair(clause *c, const literal * /*kept*/, const literal *dropped,
+                             context *ctx)
+{
+    return build_factor(c, dropped, ctx);
+}
+
+// next_factor, passing by the pairs whose unifier worth (when given) turns down; the
+// factor of a pair is what build gives.
 clause *next_factor_where(clause *c, literal **l1, literal **l2,
                           bool (*worth)(const clause *, const literal *, const literal *,
-                                        const context *))
+                                        const context *),
+                          factor_builder build = build_factor_of_pair)
 {
     literal *a = *l1;
     literal *b;
@@ -127,7 +139,7 @@ clause *next_factor_where(clause *c, literal **l1, literal **l2,
                     undo_trail(tr);
                     continue;
                 }
-                clause *f = build_factor(c, b, ctx);
+                clause *f = build(c, a, b, ctx);
                 undo_trail(tr);
                 free_context(ctx);
                 *l1 = a;
@@ -138,6 +150,125 @@ clause *next_factor_where(clause *c, literal **l1, literal **l2,
     }
     free_context(ctx);
     return nullptr;
+}
+
+// The nodes of the atoms of c other than dropped.
+struct copy_tally
+{
+    long literals = 0;
+    long terms = 0;
+    long rels = 0;
+};
+
+// Counts the nodes of t (an atom when top) into k; false when some node below t is
+// not as a copy by apply with an empty unifier makes it (every field but the symbol
+// or variable number and the links zero).
+bool tally_plain(const term *t, bool top, copy_tally *k)
+{
+    for (;;) {
+        k->terms++;
+        if (!top && (t->contained_in || t->path_index_id || t->flags || t->lead_count ||
+                     t->clash_head || (t->kind == VARIABLE ? t->sym_num : t->var_num)))
+            return false;
+        top = false;
+        const rel *r = t->first_arg;
+        if (!r)
+            return true;
+        for (;; r = r->next_arg) {
+            k->rels++;
+            if (r->arg_of || r->next_container || r->path_mark || r->clashable || r->clash_slot)
+                return false;
+            if (!r->next_arg)
+                break;
+            if (!tally_plain(r->arg, false, k))
+                return false;
+        }
+        t = r->arg;
+    }
+}
+
+// The gets of a copy of t one by one, in the copy's order: the node, then for each
+// argument its link and the argument's nodes.
+void count_copy_gets(const term *t)
+{
+    for (;;) {
+        pool_count_get(POOL_TERM);
+        const rel *r = t->first_arg;
+        if (!r)
+            return;
+        for (;; r = r->next_arg) {
+            pool_count_get(POOL_REL);
+            if (!r->next_arg)
+                break;
+            count_copy_gets(r->arg);
+        }
+        t = r->arg;
+    }
+}
+
+// The factor of two identical literals is c less the dropped one with the others
+// copied. When the other literals' nodes are as their copies would be, it is made here
+// instead: the dropped literal is taken out of c, and the pool figures of the copy
+// and of freeing c's old literals are counted as if; c itself is returned. Otherwise
+// the factor is built.
+clause *drop_identical_in_place(clause *c, const literal *kept, const literal *dropped,
+                                context *ctx)
+{
+    if (!terms_identical(kept->atom, dropped->atom))
+        return build_factor(c, dropped, ctx);
+    copy_tally k;
+    for (const literal *l = c->literals; l; l = l->next) {
+        if (l == dropped)
+            continue;
+        k.literals++;
+        if (!tally_plain(l->atom, true, &k))
+            return build_factor(c, dropped, ctx);
+    }
+    // The copy's gets: all at once when the free lists serve them, else in its order
+    // (then a list that runs out carves where the copy would).
+    if (pool_usage[POOL_CLAUSE].avail < 1 || pool_usage[POOL_LITERAL].avail < k.literals ||
+        pool_usage[POOL_TERM].avail < k.terms || pool_usage[POOL_REL].avail < k.rels) {
+        pool_count_get(POOL_CLAUSE);
+        for (const literal *l = c->literals; l; l = l->next) {
+            if (l == dropped)
+                continue;
+            pool_count_get(POOL_LITERAL);
+            count_copy_gets(l->atom);
+        }
+    } else {
+        pool_count_gets_served(POOL_CLAUSE, 1);
+        pool_count_gets_served(POOL_LITERAL, k.literals);
+        pool_count_gets_served(POOL_TERM, k.terms);
+        pool_count_gets_served(POOL_REL, k.rels);
+    }
+    literal **link = &c->literals;
+    for (literal *l = c->literals; l; l = l->next) {
+        if (l == dropped)
+            continue;
+        *link = l;
+        link = &l->next;
+        // The fields a new literal and a copied atom start with.
+        l->is_target = 0;
+        l->first_real = 0;
+        l->real_count = 0;
+        l->sub_mask = 0;
+        term *a = l->atom;
+        a->flags = static_cast<unsigned char>(a->flags & ORIENTED_EQ_BIT);
+        a->path_index_id = 0;
+        a->lead_count = 0;
+        a->sub_mask = 0;
+    }
+    *link = nullptr;
+    literal *d = const_cast<literal *>(dropped);
+    d->atom->contained_in = nullptr;
+    zap_term(d->atom);
+    free_literal(d);
+    pool_count_puts(POOL_TERM, k.terms);
+    pool_count_puts(POOL_REL, k.rels);
+    pool_count_puts(POOL_LITERAL, k.literals);
+    pool_count_puts(POOL_CLAUSE, 1);
+    set_literal_counts(c);
+    return c;
 }
 
 } // namespace
@@ -171,7 +302,17 @@ int factor_simplify(clause *c)
     int count = 0;
     literal *l1 = nullptr;
     literal *l2 = nullptr;
-    for (clause *f; (f = next_factor_where(c, &l1, &l2, factor_may_subsume)) != nullptr;) {
+    for (clause *f; (f = next_factor_where(c, &l1, &l2, factor_may_subsume,
+                                           drop_identical_in_place)) != nullptr;) {
+        if (f == c) {
+            // Two identical literals, one dropped in place.
+            count++;
+            if (flag(DETAILED_HISTORY))
+                append_history(c, FACTOR_SIMP_RULE);
+            l1 = nullptr;
+            l2 = nullptr;
+            continue;
+        }
         // A factor of two equal literals is c less one of them: it subsumes c.
         if (!terms_identical(l1->atom, l2->atom) && !clause_subsumes(f, c)) {
             free_unintegrated_clause(f);

@@ -611,6 +611,60 @@ const literal *dominant_positive(const clause *c)
     return nullptr;
 }
 
+// What binary_resolvable works out for a clause: its dominant positive literal (under
+// the ordering) and its selected negative literal. Kept clauses (id above 0) come up
+// again and again as partners, so theirs are kept here, outside the pools, one slot
+// per id modulo the table size; an entry holds while the clause, its id, its first
+// literal, its literal count and the settings are those it was made for.
+struct resolvable_entry
+{
+    const clause *c;
+    const literal *first;
+    const literal *dominant;
+    const literal *selected;
+    int id;
+    int literals;
+    int settings;
+};
+
+constexpr int RESOLVABLE_SLOTS = 4096;
+resolvable_entry resolvable_cache[RESOLVABLE_SLOTS];
+
+int selection_settings()
+{
+    return static_cast<int>(binary_selection) * 4 + (binary_ordered ? 2 : 0) + 1;
+}
+
+// The dominant positive literal of c (null when not ordered, c has no negative literal
+// or none dominates) and its selected negative literal.
+struct resolvable_choice
+{
+    const literal *dominant;
+    const literal *selected;
+};
+
+resolvable_choice choice_of(const clause *c)
+{
+    int neg = literal_counts_of(c).neg;
+    if (c->id <= 0)
+        return {binary_ordered && neg > 0 ? dominant_positive(c) : nullptr,
+                neg > 0 ? selected_literal(c) : nullptr};
+    resolvable_entry &e = resolvable_cache[c->id % RESOLVABLE_SLOTS];
+    int literals = neg + literal_counts_of(c).pos;
+    int settings = selection_settings();
+    if (e.c != c || e.id != c->id || e.first != c->literals || e.literals != literals ||
+        e.settings != settings) {
+        e.c = c;
+        e.id = c->id;
+        e.first = c->literals;
+        e.literals = literals;
+        e.settings = settings;
+        e.dominant = binary_ordered && neg > 0 ? dominant_positive(c) : nullptr;
+        e.selected = neg > 0 ? selected_literal(c) : nullptr;
+    }
+    return {e.dominant, e.selected};
+}
+
 } // namespace
 
 literal_selection binary_selection = literal_selection::NONE;
@@ -622,12 +676,12 @@ bool binary_resolvable(const literal *l)
     if (binary_selection == literal_selection::NONE)
         return true;
     const clause *c = l->clause;
-    if (binary_ordered && literal_counts_of(c).neg > 0)
-        if (const literal *d = dominant_positive(c))
-            return d == l;
+    resolvable_choice k = choice_of(c);
+    if (k.dominant)
+        return k.dominant == l;
     if (!l->sign)
-        return selected_literal(c) == l;
-    if (literal_counts_of(c).neg > 0 && selected_literal(c))
+        return k.selected == l;
+    if (k.selected)
         return false;
     // No negative literal is selected: any literal, or only the maximal ones.
     if (!binary_positive_maximal)
@@ -819,6 +873,8 @@ void reset_resolve()
     binary_selection = literal_selection::NONE;
     binary_positive_maximal = false;
     binary_ordered = false;
+    for (resolvable_entry &e : resolvable_cache)
+        e = resolvable_entry{};
 }
 
 } // namespace tarlo

@@ -564,10 +564,42 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l)
 
 namespace {
 
-// Whether the demodulator lhs = rhs rewrites the candidate (a lex-dependent one only
-// to a smaller instance). No bindings remain.
-bool demodulator_rewrites(term *lhs, term *rhs, bool lex_dependent, term *cand, context *c)
+// plain_match below: bound[v] set when the variable v has a value in value[v].
+struct plain_bindings
 {
+    const term *value[MAX_VARS];
+    unsigned long long bound = 0;
+};
+
+bool plain_match(const term *p, const term *t, plain_bindings *b)
+{
+    if (p->kind == VARIABLE) {
+        if (p->var_num >= MAX_VARS)
+            return false;
+        unsigned long long bit = 1ull << p->var_num;
+        if (b->bound & bit)
+            return terms_identical(b->value[p->var_num], t);
+        b->bound |= bit;
+        b->value[p->var_num] = t;
+        return true;
+    }
+    if (t->kind == VARIABLE || p->sym_num != t->sym_num || p->kind != t->kind)
+        return false;
+    for (const rel *r1 = p->first_arg, *r2 = t->first_arg; r1 && r2;
+         r1 = r1->next_arg, r2 = r2->next_arg)
+        if (!plain_match(r1->arg, r2->arg, b))
+            return false;
+    return true;
+}
+
+// Whether the demodulator lhs = rhs rewrites the candidate (a lex-dependent one only
+// to a smaller instance). No bindings remain. With prefilter, a candidate that lhs
+// does not match is refused without taking bindings.
+[[gnu::always_inline]] inline bool demodulator_rewrites(term *lhs, term *rhs, bool lex_dependent,
+                                                        term *cand, context *c, bool prefilter)
+{
+    if (prefilter && !lhs_matches(lhs, cand))
+        return false;
     trail *tr = nullptr;
     if (!match(lhs, c, cand, &tr))
         return false;
@@ -591,12 +623,21 @@ void push_term(term_ptr **lp, term *t)
 
 } // namespace
 
+bool lhs_matches(const term *lhs, const term *t)
+{
+    plain_bindings b;
+    return plain_match(lhs, t, &b);
+}
+
 term_ptr *back_demod_candidates(term *demod_atom)
 {
     term *eq = atom_type(demod_atom) == COND_DEMOD ? term_arg(demod_atom, 1) : demod_atom;
     term *lhs = eq->first_arg->arg;
     term *rhs = eq->first_arg->next_arg->arg;
     bool lex_dependent = atom_type(demod_atom) == LEX_DEP_DEMOD;
+    // Under match_filters most candidates, which the left side does not match, take no
+    // bindings (a variable beyond a context is left to match, which ends the run).
+    bool prefilter = flag(MATCH_FILTERS) && max_var_num(lhs) < MAX_VARS;
     context *c = get_context();
     c->multiplier = 1;
     term_ptr *result = nullptr;
@@ -605,7 +646,7 @@ term_ptr *back_demod_candidates(term *demod_atom)
             // Every term is an instance of a variable; the index takes no variable query.
             fpa_tree *q = fpa_query_all(back_demod_index);
             while (term *cand = fpa_next_candidate(q, 0))
-                if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+                if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c, prefilter))
                     push_term(&result, cand);
         } else {
             // Candidates of one list of the query: those on all its paths are matched.
@@ -616,16 +657,16 @@ term_ptr *back_demod_candidates(term *demod_atom)
             fpa_probe_set(&probe, lhs, parm(FPA_TERMS));
             fpa_instance_candidates(q, &probe, &passed);
             for (term *cand : passed)
-                if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c))
+                if (demodulator_rewrites(lhs, rhs, lex_dependent, cand, c, prefilter))
                     push_term(&result, cand);
         }
     } else {
         for (int b = 0; b < TERM_TAB_SIZE; b++)
             for (term_ptr *p = term_tab_bucket(b); p; p = p->next)
-                if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
+                if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c, prefilter))
                     push_term(&result, p->t);
         for (term_ptr *p = bd_kludge_list(); p; p = p->next)
-            if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c))
+            if (demodulator_rewrites(lhs, rhs, lex_dependent, p->t, c, prefilter))
                 push_term(&result, p->t);
     }
     free_context(c);

@@ -80,6 +80,9 @@ void back_demodulate(clause *d, clause *c, int print_flag, list *l);
 // pattern) rewrites, by the back-demodulation index or by a scan of the store, in
 // reverse order of discovery; the caller frees the nodes.
 term_ptr *back_demod_candidates(term *demod_atom);
+// Whether lhs matches onto t, as match decides, without taking bindings or trail
+// records (a variable of lhs beyond the 64 slots of a context matches nothing here).
+bool lhs_matches(const term *lhs, const term *t);
 // A copy of the kept clause c (history copy and c's id), demodulated, sent through
 // pre_process(copy, 0, l).
 void demodulated_copy(clause *c, list *l);

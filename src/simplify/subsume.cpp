@@ -292,6 +292,39 @@ fpa_tree *fewest_instances(literal **entry)
     return fpa_shortest_leaf(q);
 }
 
+void add_places(const term *t, unsigned char *path, unsigned depth, repeat_places *r)
+{
+    if (t->kind == VARIABLE) {
+        r->work_steps.insert(r->work_steps.end(), path, path + depth);
+        r->work_end.push_back(static_cast<unsigned>(r->work_steps.size()));
+        r->work_var.push_back(t->var_num);
+        return;
+    }
+    if (depth >= 64)
+        return;
+    unsigned i = 0;
+    for (const rel *a = t->first_arg; a && i < 256; a = a->next_arg, i++) {
+        path[depth] = static_cast<unsigned char>(i);
+        add_places(a->arg, path, depth + 1, r);
+    }
+}
+
+// The subterm of t at the place steps[from, to), or null when t has none there.
+const term *term_at(const term *t, const unsigned char *step, const unsigned char *end)
+{
+    for (; step < end; step++) {
+        if (t->kind != COMPLEX)
+            return nullptr;
+        const rel *a = t->first_arg;
+        for (unsigned k = *step; a && k > 0; k--)
+            a = a->next_arg;
+        if (!a)
+            return nullptr;
+        t = a->arg;
+    }
+    return t;
+}
+
 // Back subsumption's candidates that reached the path test, and those it refused.
 // The path bits of the index (memory kept for each indexed atom) are read only once
 // the test has been seen to refuse most candidates, after a trial of this many.
@@ -301,6 +334,60 @@ long path_refusals = 0;
 bool path_bits_used = false;
 
 } // namespace
+
+void repeat_places_set(repeat_places *r, const term *pattern)
+{
+    r->steps.clear();
+    r->place_end.clear();
+    r->group_end.clear();
+    r->work_steps.clear();
+    r->work_end.clear();
+    r->work_var.clear();
+    unsigned char path[64];
+    add_places(pattern, path, 0, r);
+    // Group the places by variable, keeping only variables placed more than once.
+    const std::size_t n = r->work_var.size();
+    r->work_done.assign(n, 0);
+    for (std::size_t i = 0; i < n; i++) {
+        if (r->work_done[i])
+            continue;
+        std::size_t count = 0;
+        for (std::size_t j = i; j < n; j++)
+            count += r->work_var[j] == r->work_var[i];
+        if (count < 2)
+            continue;
+        for (std::size_t j = i; j < n; j++) {
+            if (r->work_var[j] != r->work_var[i])
+                continue;
+            r->work_done[j] = 1;
+            unsigned from = j ? r->work_end[j - 1] : 0;
+            r->steps.insert(r->steps.end(), r->work_steps.begin() + from,
+                            r->work_steps.begin() + r->work_end[j]);
+            r->place_end.push_back(static_cast<unsigned>(r->steps.size()));
+        }
+        r->group_end.push_back(static_cast<unsigned>(r->place_end.size()));
+    }
+}
+
+bool repeat_places_agree(const repeat_places &r, const term *t)
+{
+    const unsigned char *base = r.steps.data();
+    unsigned place = 0, from = 0;
+    for (unsigned group_end : r.group_end) {
+        const term *first = nullptr;
+        for (; place < group_end; place++) {
+            const term *u = term_at(t, base + from, base + r.place_end[place]);
+            from = r.place_end[place];
+            if (!u)
+                return false;
+            if (!first)
+                first = u;
+            else if (u != first && !terms_identical(first, u))
+                return false;
+        }
+    }
+    return true;
+}
 
 void reset_subsume()
 {
@@ -340,9 +427,17 @@ clause_ptr *back_subsume(clause *c)
     static fpa_instance_probe probe;
     fpa_probe_set(&probe, l->atom, parm(FPA_LITERALS));
     const term *atom = l->atom;
+    // Under match_filters, candidates with different terms where the query repeats a
+    // variable are refused before the path test reads them.
+    static repeat_places repeats;
+    const bool filters = flag(MATCH_FILTERS) != 0;
+    if (filters)
+        repeat_places_set(&repeats, atom);
+    const bool by_repeats = filters && !repeats.group_end.empty();
     // Where the path test reads the whole atom, an atom without one of its symbols
     // fails that test: the atom's own mask tells so before anything else is read.
-    const bool by_mask = probe.reads_all && atom->sub_mask != 0;
+    // Under match_filters any mask refusal is taken: match would refuse the atom too.
+    const bool by_mask = (probe.reads_all || filters) && atom->sub_mask != 0;
     if (!path_bits_used && path_tests >= PATH_BITS_TRIAL && 2 * path_refusals > path_tests)
         path_bits_used = true;
     for (term *a; (a = fpa_next_candidate(q, 0)) != nullptr;) {
@@ -350,6 +445,8 @@ clause_ptr *back_subsume(clause *c)
         if (a->sym_num != atom->sym_num)
             continue;
         if (by_mask && a->sub_mask && !mask_within(atom->sub_mask, a->sub_mask))
+            continue;
+        if (by_repeats && !repeat_places_agree(repeats, a))
             continue;
         if (path_bits_used && !fpa_probe_may_pass(&probe, a))
             continue;

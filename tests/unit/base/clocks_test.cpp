@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/clocks.h"
+#include "base/options.h"
 
 namespace tarlo {
 namespace {
@@ -32,7 +33,7 @@ void burn_cpu_ms(std::int64_t ms)
 
 TEST_F(Clocks, ResetLeavesClockIdleAtZero)
 {
-    clocks[HOT_TIME] = {5, 7, 9, 11};
+    clocks[HOT_TIME] = {5, 7, 9, 11, 13, 15};
     clock_reset(HOT_TIME);
     EXPECT_EQ(clocks[HOT_TIME].accum_sec, 0);
     EXPECT_EQ(clocks[HOT_TIME].accum_usec, 0);
@@ -40,7 +41,7 @@ TEST_F(Clocks, ResetLeavesClockIdleAtZero)
     EXPECT_EQ(clocks[HOT_TIME].start_usec, -1);
 
     for (int i = 0; i < MAX_CLOCKS; i++)
-        clocks[i] = {i, i, i, i};
+        clocks[i] = {i, i, i, i, i, i};
     clock_reset_all();
     for (int i = 0; i < MAX_CLOCKS; i++) {
         EXPECT_EQ(clock_value_ms(i), 0) << i;
@@ -63,33 +64,45 @@ TEST_F(Clocks, ValueOfStoppedClock)
         {4000000000LL, 0, 4000000000000LL}, // past 32 bits of seconds and of milliseconds
     };
     for (const value_case &c : cases) {
-        clocks[PRE_PROC_TIME] = {c.sec, c.usec, -1, -1};
+        clocks[PRE_PROC_TIME] = {c.sec, c.usec, -1, -1, 0, 0};
         EXPECT_EQ(clock_value_ms(PRE_PROC_TIME), c.ms) << c.sec << " s " << c.usec << " us";
     }
 }
 
+// Both ways: from the monotonic clock, and (under match_filters) from the cycle
+// counter, whose running state is marked apart.
 TEST_F(Clocks, RunningClockCountsUntilStopped)
 {
-    clock_reset(DEMOD_TIME);
-    clocks[DEMOD_TIME].accum_sec = 1; // earlier stretches count too
-    // The clocks measure elapsed time, which is never less than the CPU time burnt.
-    auto before = std::chrono::steady_clock::now();
-    clock_start(DEMOD_TIME);
-    burn_cpu_ms(30);
-    std::int64_t running = clock_value_ms(DEMOD_TIME);
-    burn_cpu_ms(30);
-    clock_stop(DEMOD_TIME);
-    auto after = std::chrono::steady_clock::now();
-    std::int64_t stopped = clock_value_ms(DEMOD_TIME);
-    std::int64_t elapsed_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(after - before).count();
+    for (int cycles : {0, 1}) {
+        Flags[MATCH_FILTERS].val = cycles;
+        clock_reset(DEMOD_TIME);
+        clocks[DEMOD_TIME].accum_sec = 1; // earlier stretches count too
+        // The clocks measure elapsed time, which is never less than the CPU time burnt.
+        auto before = std::chrono::steady_clock::now();
+        clock_start(DEMOD_TIME);
+        burn_cpu_ms(30);
+        std::int64_t running = clock_value_ms(DEMOD_TIME);
+        burn_cpu_ms(30);
+        clock_stop(DEMOD_TIME);
+        auto after = std::chrono::steady_clock::now();
+        std::int64_t stopped = clock_value_ms(DEMOD_TIME);
+        std::int64_t elapsed_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(after - before).count();
 
-    EXPECT_GE(running, 1000 + 30 - 1);
-    EXPECT_GE(stopped, running + 30 - 1);
-    EXPECT_LE(stopped, 1000 + elapsed_ms + 1);
-    EXPECT_EQ(clocks[DEMOD_TIME].start_sec, -1);
-    burn_cpu_ms(20);
-    EXPECT_EQ(clock_value_ms(DEMOD_TIME), stopped);
+        EXPECT_GE(running, 1000 + 30 - 1);
+        EXPECT_GE(stopped, running + 30 - 1);
+        EXPECT_LE(stopped, 1000 + elapsed_ms + 1);
+        EXPECT_EQ(clocks[DEMOD_TIME].start_sec, -1);
+        burn_cpu_ms(20);
+        EXPECT_EQ(clock_value_ms(DEMOD_TIME), stopped);
+        if (cycles) {
+            clock_start(DEMOD_TIME);
+            EXPECT_EQ(clocks[DEMOD_TIME].start_sec, -2);
+            clock_stop(DEMOD_TIME);
+            EXPECT_GT(clocks[DEMOD_TIME].accum_ticks, 0);
+        }
+    }
+    Flags[MATCH_FILTERS].val = 0;
 }
 
 TEST_F(Clocks, MisuseWarnsOnBothStreamsAndChangesNothing)

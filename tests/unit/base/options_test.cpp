@@ -151,10 +151,12 @@ TEST_F(OptionsTest, DefaultsFillOnlyTheListedSlots)
     for (const auto &p : Parms)
         if (p.name[0] != '\0')
             parms++;
-    EXPECT_EQ(flags, 109);
+    EXPECT_EQ(flags, 110);
     EXPECT_EQ(parms, 46);
     EXPECT_STREQ(Flags[SPLIT_NONHORN].name, "split_nonhorn");
-    EXPECT_EQ(Flags[SPLIT_NONHORN + 1].name[0], '\0');
+    EXPECT_STREQ(Flags[SPLIT_NONHORN + 1].name, "match_filters");
+    EXPECT_EQ(flag(MATCH_FILTERS), 0);
+    EXPECT_EQ(Flags[MATCH_FILTERS + 1].name[0], '\0');
     EXPECT_EQ(parm(MAX_WEIGHT), 2147483647);
     EXPECT_EQ(Parms[MAX_WEIGHT].min, -2147483647);
     EXPECT_EQ(parm(DYNAMIC_HEAT_WEIGHT), -2147483647);
@@ -610,6 +612,23 @@ TEST_F(OptionsTest, ListingHasThreeCommandsPerLine)
     EXPECT_EQ(lines[42], "assign(max_literals, -1). assign(max_weight, 2147483647). "
                          "assign(max_distinct_vars, -1). ");
     EXPECT_EQ(lines[55], "assign(split_depth, 255). ");
+}
+
+// match_filters, beyond the classic table, is listed only while set: after
+// split_nonhorn, on the last flag line.
+TEST_F(OptionsTest, ListingShowsMatchFiltersOnlyWhenSet)
+{
+    const std::string classic = captured(write_options);
+    EXPECT_EQ(classic.find("match_filters"), std::string::npos);
+    int r = -2;
+    EXPECT_EQ(flag_cmd("match_filters", 1, &r), "");
+    EXPECT_EQ(r, MATCH_FILTERS);
+    std::vector<std::string> lines = split_lines(captured(write_options));
+    ASSERT_GT(lines.size(), 39u);
+    EXPECT_EQ(lines[38], "clear(split_nonhorn). set(match_filters). ");
+    EXPECT_EQ(flag_cmd("match_filters", 0, &r), "");
+    EXPECT_EQ(captured(write_options), classic);
+    EXPECT_EQ(input_error_count, 0);
 }
 
 // Reads "set(x)", "clear(x)" or "assign(x, n)" back into a command term.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/options.h"
 #include "base/stop.h"
@@ -380,6 +381,99 @@ TEST_F(PoolObjects, LinkNodeStartsWithItsDepthMarks)
     EXPECT_EQ(n->context, nullptr);
     EXPECT_EQ(n->position, nullptr);
     free_link_node(n);
+}
+
+// The figures of random rounds from empty pools: with real objects, or counted as if.
+std::vector<long> pool_rounds(bool as_if)
+{
+    const pool_type types[] = {POOL_TERM, POOL_REL, POOL_LITERAL};
+    std::vector<long> figures;
+    unsigned seed = 99;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<void *> held[3];
+    auto real_get = [&held](int k) {
+        if (k == 0)
+            held[0].push_back(new_term());
+        else if (k == 1)
+            held[1].push_back(new_rel());
+        else
+            held[2].push_back(get_literal());
+    };
+    auto real_put = [&held](int k) {
+        void *p = held[k].back();
+        held[k].pop_back();
+        if (k == 0)
+            free_term(static_cast<term *>(p));
+        else if (k == 1)
+            free_rel(static_cast<rel *>(p));
+        else
+            free_literal(static_cast<literal *>(p));
+    };
+    for (int round = 0; round < 300; round++) {
+        // Some real traffic first, the same in both runs.
+        for (int i = static_cast<int>(next(40)); i > 0; i--) {
+            int k = static_cast<int>(next(3));
+            if (next(3) && !held[k].empty())
+                real_put(k);
+            else
+                real_get(k);
+        }
+        // A batch of gets (beyond the free lists at times), then their puts.
+        int batch = static_cast<int>(next(2000));
+        std::vector<int> order;
+        long count[3] = {0, 0, 0};
+        for (int i = 0; i < batch; i++) {
+            int k = static_cast<int>(next(3));
+            order.push_back(k);
+            count[k]++;
+        }
+        if (as_if) {
+            for (int k : order)
+                pool_count_get(types[k]);
+            for (int k = 0; k < 3; k++)
+                pool_count_puts(types[k], count[k]);
+        } else {
+            std::size_t base[3] = {held[0].size(), held[1].size(), held[2].size()};
+            for (int k : order)
+                real_get(k);
+            for (int k = 0; k < 3; k++)
+                while (held[k].size() > base[k])
+                    real_put(k);
+        }
+        for (pool_type t : types) {
+            figures.push_back(pool_usage[t].gets);
+            figures.push_back(pool_usage[t].frees);
+            figures.push_back(pool_usage[t].avail);
+        }
+        figures.push_back(tp_blocks());
+    }
+    // Everything free served again: no new block is needed.
+    long blocks = tp_blocks();
+    for (int k = 0; k < 3; k++)
+        for (long i = pool_usage[types[k]].avail; i > 0; i--)
+            real_get(k);
+    figures.push_back(tp_blocks() - blocks);
+    return figures;
+}
+
+// Counting as if leaves every figure a real get and put would: gets, frees, free counts
+// and blocks, and later real gets are served from the free list as after the real ones.
+// The same random rounds run twice from empty pools, once with real objects and once
+// counted, and the figures after each round are compared.
+TEST_F(PoolFreshProcess, CountingAsIfGivesTheFiguresOfRealGetsAndPuts)
+{
+    EXPECT_EXIT(
+        {
+            option_defaults();
+            std::vector<long> real = pool_rounds(false);
+            reset_pool();
+            std::vector<long> counted = pool_rounds(true);
+            std::exit(real == counted && real.back() == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // After reset_pool every block is returned and no object of before is handed out

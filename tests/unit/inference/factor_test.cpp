@@ -2,6 +2,7 @@
 // inference handing its factors to the pipeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "core/pool.h"
 #include "core/term.h"
 #include "inference/factor.h"
 #include "unit/simplify/subsume_support.h"
@@ -152,6 +154,10 @@ TEST_F(FactorTest, SimplificationReplacesClauseBySubsumingFactors)
         {"P(x) | P(y) | Q(x, y).", 0, "P(x) | P(y) | Q(x,y)"},
         {"P(x, a) | P(b, y) | Q(x, a) | Q(b, y).", 0, "P(x,a) | P(b,y) | Q(x,a) | Q(b,y)"},
         {"P(x, y) | P(y, x) | Q(x, y) | Q(y, x).", 0, "P(x,y) | P(y,x) | Q(x,y) | Q(y,x)"},
+        // Identical literals: the later one goes, the rest stays in its order.
+        {"P(x) | Q(y) | P(x).", 1, "P(x) | Q(y)"},
+        {"Q(f(x), y) | -R(x) | Q(f(x), y) | -R(x) | Q(f(x), y).", 3, "Q(f(x),y) | -R(x)"},
+        {"P(x) | -P(x) | P(y) | P(x).", 2, "P(x) | -P(x)"},
     };
     for (int detailed : {0, 1}) {
         Flags[DETAILED_HISTORY].val = detailed;
@@ -173,6 +179,151 @@ TEST_F(FactorTest, SimplificationReplacesClauseBySubsumingFactors)
             free_unintegrated_clause(c);
             EXPECT_EQ(working_objects(), before) << r.text;
         }
+    }
+}
+
+// Nodes of t: terms and argument links.
+void count_nodes(const term *t, long *terms, long *rels)
+{
+    ++*terms;
+    for (const rel *r = t->first_arg; r; r = r->next_arg) {
+        ++*rels;
+        count_nodes(r->arg, terms, rels);
+    }
+}
+
+bool nodes_plain(const term *t)
+{
+    for (const rel *r = t->first_arg; r; r = r->next_arg) {
+        const term *a = r->arg;
+        if (r->arg_of || r->next_container || r->path_mark || a->flags || a->path_index_id ||
+            a->contained_in || (a->kind == VARIABLE ? a->sym_num : a->var_num) || !nodes_plain(a))
+            return false;
+    }
+    return true;
+}
+
+// Ground clauses with repeated literals: each step drops the later literal of the first
+// identical pair, and the pool counts are those of copying the clause without it and
+// freeing the old literals. Unmarked nodes keep their records (no copy is made); with
+// marks below the atoms the clause is copied; either way the result is the same.
+TEST_F(FactorTest, IdenticalLiteralsGoWithTheCountsOfACopy)
+{
+    const char *atoms[] = {"P(a)", "P(f(a, b))", "Q(g(f(b, a)), a)", "f(a, b) = g(a)", "R"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const pool_type types[] = {POOL_TERM, POOL_REL, POOL_LITERAL, POOL_CLAUSE};
+    for (int round = 0; round < 200; round++) {
+        std::vector<std::string> lits;
+        int n = 2 + static_cast<int>(next(6));
+        std::string text;
+        for (int i = 0; i < n; i++) {
+            std::string l = std::string(next(2) ? "-" : "") + atoms[next(5)];
+            lits.push_back(l);
+            text += (i ? " | " : "") + l;
+        }
+        clause *c = fresh(text + ".");
+        // Marks a copy does not keep (the orientation mark it does).
+        bool marked = round % 2 == 1;
+        std::vector<const literal *> originals;
+        for (literal *l = c->literals; l; l = l->next) {
+            originals.push_back(l);
+            l->atom->flags = static_cast<unsigned char>(next(4));
+            l->atom->path_index_id = 1;
+            for (rel *r = l->atom->first_arg; r && marked; r = r->next_arg) {
+                r->arg->flags = SCRATCH_BIT;
+                r->path_mark = 1;
+            }
+        }
+        // The steps worked out on the texts, with the gets and frees they cost.
+        long gets[4] = {0, 0, 0, 0};
+        long frees[4] = {0, 0, 0, 0};
+        int count = 0;
+        std::vector<const term *> atoms_of;
+        for (bool again = true; again;) {
+            again = false;
+            for (std::size_t i = 0; i < lits.size() && !again; i++)
+                for (std::size_t j = i + 1; j < lits.size() && !again; j++)
+                    if (lits[i] == lits[j]) {
+                        clause *shape = fresh(lits[j] + ".");
+                        long t = 0, r = 0, all_t = 0, all_r = 0;
+                        count_nodes(shape->literals->atom, &t, &r);
+                        free_unintegrated_clause(shape);
+                        for (const std::string &k : lits) {
+                            clause *one = fresh(k + ".");
+                            count_nodes(one->literals->atom, &all_t, &all_r);
+                            free_unintegrated_clause(one);
+                        }
+                        long m = static_cast<long>(lits.size());
+                        gets[0] += all_t - t, gets[1] += all_r - r, gets[2] += m - 1, gets[3]++;
+                        frees[0] += all_t, frees[1] += all_r, frees[2] += m, frees[3]++;
+                        lits.erase(lits.begin() + static_cast<long>(j));
+                        count++;
+                        again = true;
+                    }
+        }
+        std::string want;
+        for (const std::string &l : lits)
+            want += (want.empty() ? "" : " | ") + l;
+        clause *expected = fresh(want + ".");
+        want = body(expected);
+        free_unintegrated_clause(expected);
+
+        long before_gets[4], before_frees[4];
+        for (int k = 0; k < 4; k++) {
+            before_gets[k] = pool_usage[types[k]].gets;
+            before_frees[k] = pool_usage[types[k]].frees;
+        }
+        // Every fourth round the free lists are empty, so the copy's gets carve.
+        std::vector<term *> held_terms;
+        std::vector<rel *> held_rels;
+        std::vector<literal *> held_literals;
+        std::vector<clause *> held_clauses;
+        if (round % 4 == 0) {
+            while (pool_usage[POOL_TERM].avail > 0)
+                held_terms.push_back(new_term());
+            while (pool_usage[POOL_REL].avail > 0)
+                held_rels.push_back(new_rel());
+            while (pool_usage[POOL_LITERAL].avail > 0)
+                held_literals.push_back(get_literal());
+            while (pool_usage[POOL_CLAUSE].avail > 0)
+                held_clauses.push_back(get_clause());
+            for (int k = 0; k < 4; k++) {
+                before_gets[k] = pool_usage[types[k]].gets;
+                before_frees[k] = pool_usage[types[k]].frees;
+            }
+        }
+        EXPECT_EQ(factor_simplify(c), count) << text;
+        for (int k = 0; k < 4; k++) {
+            EXPECT_EQ(pool_usage[types[k]].gets - before_gets[k], gets[k]) << text << " " << k;
+            EXPECT_EQ(pool_usage[types[k]].frees - before_frees[k], frees[k]) << text << " " << k;
+        }
+        for (term *t : held_terms)
+            free_term(t);
+        for (rel *r : held_rels)
+            free_rel(r);
+        for (literal *l : held_literals)
+            free_literal(l);
+        for (clause *h : held_clauses)
+            free_clause(h);
+
+        EXPECT_EQ(body(c), want) << text;
+        if (count > 0) {
+            for (literal *l = c->literals; l; l = l->next) {
+                EXPECT_EQ(l->clause, c);
+                EXPECT_EQ(l->atom->contained_in, l);
+                EXPECT_EQ(l->atom->flags & ~ORIENTED_EQ_BIT, 0) << text;
+                EXPECT_EQ(l->atom->path_index_id, 0) << text;
+                EXPECT_TRUE(nodes_plain(l->atom)) << text;
+                bool original = std::find(originals.begin(), originals.end(), l) != originals.end();
+                EXPECT_EQ(original, !marked) << text;
+            }
+        }
+        EXPECT_EQ(c->pos_lits + c->neg_lits, static_cast<int>(lits.size())) << text;
+        free_unintegrated_clause(c);
     }
 }
 

@@ -324,6 +324,68 @@ TEST_F(ResolveTest, SelectedLiterals)
     symbol_entry(sq)->lex_val = old_q;
 }
 
+// Kept clauses (ids above 0) have their choices remembered: random clauses under
+// random settings resolve on the same literals as their copies without an id, however
+// the calls interleave, with ids that share a slot and after an id's clause changes.
+TEST_F(ResolveTest, RememberedChoicesAgreeWithTheWalk)
+{
+    const char *atoms[] = {"P(x)",       "P(f(x,y))", "Q(g(x),a)",     "Q(y,y)",
+                           "P(g(g(z)))", "$ANS(x)",   "R(f(a,x),g(y))"};
+    const literal_selection rules[] = {literal_selection::HEAVIEST, literal_selection::LIGHTEST,
+                                       literal_selection::DEEPEST};
+    unsigned seed = 4242;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    struct pair
+    {
+        clause *kept;
+        clause *plain;
+        std::string text;
+    };
+    std::vector<pair> clauses;
+    for (int i = 0; i < 60; i++) {
+        std::string text;
+        for (int k = 1 + static_cast<int>(next(4)); k > 0; k--)
+            text += std::string(text.empty() ? "" : " | ") + (next(2) ? "-" : "") + atoms[next(7)];
+        clause *kept = parse_clause(text + ".");
+        // Ids 4096 apart share a slot.
+        kept->id = 1 + i % 20 + 4096 * (i / 20);
+        clauses.push_back({kept, parse_clause(text + "."), text});
+    }
+    auto bits = [](const clause *c) {
+        std::string got;
+        for (const literal *l = c->literals; l; l = l->next)
+            got += binary_resolvable(l) ? '1' : '0';
+        return got;
+    };
+    for (int step = 0; step < 3000; step++) {
+        if (step % 100 == 0) {
+            binary_selection = rules[next(3)];
+            binary_positive_maximal = next(2);
+            binary_ordered = next(2);
+        }
+        pair &p = clauses[next(60)];
+        if (step % 250 == 0) {
+            // A copy with the same id and other literals, made while the clause lives
+            // (as a demodulated copy is), takes its place.
+            std::string text = clauses[next(60)].text;
+            clause *copy = parse_clause(text + ".");
+            copy->id = p.kept->id;
+            free_unintegrated_clause(p.kept);
+            free_unintegrated_clause(p.plain);
+            p = {copy, parse_clause(text + "."), text};
+        }
+        ASSERT_EQ(bits(p.kept), bits(p.plain)) << p.text << " step " << step;
+    }
+    for (pair &p : clauses) {
+        free_unintegrated_clause(p.kept);
+        free_unintegrated_clause(p.plain);
+    }
+    reset_resolve();
+}
+
 TEST_F(ResolveTest, BinaryResolvesOnSelectedLiteralsOnly)
 {
     // Condensed detachment: the rule resolves with one premise at a time through its

@@ -69,7 +69,7 @@ class StatsReport : public ::testing::Test
         for (int i = 0; i < STAT_COUNT; i++)
             stats[i] = 100 + i;
         for (int k = 0; k < MAX_CLOCKS; k++)
-            clocks[k] = {k, 10000 * k, -1, -1};
+            clocks[k] = {k, 10000 * k, -1, -1, 0, 0};
         hot = nullptr;
         demodulators = nullptr;
         evaluable_symbols_seen = 0;

@@ -30,6 +30,7 @@
 #include "simplify/imd_tree.h"
 #include "support/parse_support.h"
 #include "unify/context.h"
+#include "unify/unify.h"
 #include "unit/clause/clause_io_support.h"
 #include "unit/clause/clause_test_support.h"
 #include "unit/core/core_terms.h"
@@ -670,6 +671,77 @@ TEST_F(DemodTest, LexDependentCandidatesMustGetSmaller)
                 cl_del_int(x);
             }
     }
+}
+
+using core_test::app;
+using core_test::nm;
+using core_test::var;
+
+// A random term over f/2, g/1, a, b and variables below vars.
+term *random_term(unsigned *seed, int depth, int vars)
+{
+    *seed = *seed * 1103515245u + 12345u;
+    unsigned r = (*seed >> 16) % 6;
+    if (depth == 0 || r < 2)
+        return r == 0 ? nm("a") : r == 1 ? nm("b") : var(static_cast<int>(*seed % vars));
+    if (r < 4)
+        return app("g", {random_term(seed, depth - 1, vars)});
+    return app("f", {random_term(seed, depth - 1, vars), random_term(seed, depth - 1, vars)});
+}
+
+// A term with the symbols of p where p has them and a random small term at each
+// occurrence of a variable: repeated variables of p mostly meet different terms.
+term *spread(const term *p, unsigned *seed)
+{
+    if (p->kind == VARIABLE)
+        return random_term(seed, 1, 1);
+    const char *name = symbol_name(p->sym_num);
+    if (p->kind == NAME)
+        return nm(name);
+    if (!p->first_arg->next_arg)
+        return app(name, {spread(p->first_arg->arg, seed)});
+    return app(name, {spread(p->first_arg->arg, seed), spread(p->first_arg->next_arg->arg, seed)});
+}
+
+// The filter of back demodulation under match_filters decides as match does, on random
+// patterns with repeated variables against random terms, their instances, and terms
+// with their symbols.
+TEST_F(DemodTest, PlainMatchDecidesAsMatch)
+{
+    unsigned seed = 777;
+    int matched = 0;
+    for (int i = 0; i < 4000; i++) {
+        term *p = random_term(&seed, 3, 3);
+        term *t = random_term(&seed, 4, 2);
+        // A third of the targets instances of the pattern, a third with its symbols.
+        if (i % 3 == 2) {
+            zap_term(t);
+            t = spread(p, &seed);
+        } else if (i % 3 == 1) {
+            context *c = get_context();
+            for (int v = 0; v < 3; v++)
+                c->terms[v] = random_term(&seed, 2, 2);
+            term *inst = apply(p, c);
+            for (int v = 0; v < 3; v++) {
+                zap_term(c->terms[v]);
+                c->terms[v] = nullptr;
+            }
+            free_context(c);
+            zap_term(t);
+            t = inst;
+        }
+        context *c = get_context();
+        trail *tr = nullptr;
+        bool want = match(p, c, t, &tr);
+        undo_trail(tr);
+        free_context(c);
+        EXPECT_EQ(lhs_matches(p, t), want) << term_text(p) << " onto " << term_text(t);
+        matched += want;
+        zap_term(p);
+        zap_term(t);
+    }
+    EXPECT_GT(matched, 1000);
+    EXPECT_LT(matched, 3000);
 }
 
 } // namespace

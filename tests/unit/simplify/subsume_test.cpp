@@ -642,13 +642,18 @@ clause *expected_forward(const std::vector<clause *> &kept, clause *c, bool fpa,
     return nullptr;
 }
 
+// The same with match_filters set: the filters in front of match change only what is
+// tried, never what is found.
 TEST_F(SubsumeTest, ForwardAndBackAgreeWithPlainScan)
 {
     int forward_hits = 0;
     int back_hits = 0;
     int different_orders = 0;
-    for (int factor : {0, 1}) {
+    for (int run = 0; run < 4; run++) {
+        int factor = run % 2;
         Flags[FACTOR].val = factor;
+        Flags[MATCH_FILTERS].val = run / 2;
+        reset_atom_masks();
         clause_maker maker(1234u + static_cast<unsigned>(factor));
         std::vector<clause *> pool;
         for (int i = 0; i < 120; i++)
@@ -696,7 +701,10 @@ TEST_F(SubsumeTest, ForwardAndBackAgreeWithPlainScan)
         EXPECT_EQ(working_objects(), before);
         for (clause *d : pool)
             discard(d);
+        EXPECT_EQ(atom_masks_by_place(), run >= 2);
     }
+    Flags[MATCH_FILTERS].val = 0;
+    reset_atom_masks();
     // The samples exercise both outcomes.
     EXPECT_GT(forward_hits, 30);
     EXPECT_GT(back_hits, 30);
@@ -847,6 +855,152 @@ TEST_F(SubsumeTest, SymbolMaskNeverRejectsASubsumer)
     discard(k);
     for (clause *c : cls)
         free_unintegrated_clause(c);
+}
+
+// Random atoms over f/1, g/2, h/3, a, b and x, y, z, to depth 4.
+class atom_maker
+{
+  public:
+    explicit atom_maker(unsigned seed) : rng_(seed) {}
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    std::string term(int depth)
+    {
+        static const char *leaves[] = {"a", "b", "x", "y", "z"};
+        int k = pick(0, depth > 0 ? 7 : 4);
+        if (k < 5)
+            return leaves[k];
+        if (k == 5)
+            return "f(" + term(depth - 1) + ")";
+        if (k == 6)
+            return "g(" + term(depth - 1) + "," + term(depth - 1) + ")";
+        return "h(" + term(depth - 1) + "," + term(depth - 1) + "," + term(depth - 1) + ")";
+    }
+    std::string atom()
+    {
+        return pick(0, 1) ? "P(" + term(4) + "," + term(3) + ")" : "Q(" + term(3) + ")";
+    }
+    // The text with each of x, y and z replaced by a random term (the same each time).
+    std::string instance(const std::string &pattern)
+    {
+        std::string by[3] = {term(2), term(2), term(2)};
+        std::string s;
+        for (char ch : pattern)
+            s += ch >= 'x' && ch <= 'z' ? by[ch - 'x'] : std::string(1, ch);
+        return s;
+    }
+
+  private:
+    std::mt19937 rng_;
+};
+
+// Place masks (match_filters' atom masks): whenever one refuses a pattern for a
+// target, plain match refuses it too; an instance is never refused; and they refuse
+// a good part of what fails, more than the plain symbol masks.
+TEST_F(SubsumeTest, PlaceMaskRefusesOnlyWhatMatchRefuses)
+{
+    atom_maker maker(2027u);
+    int refused = 0, refused_plain = 0, failing = 0, instances = 0;
+    context *ctx = get_context();
+    for (int i = 0; i < 3000; i++) {
+        std::string p = maker.atom();
+        std::string t = i % 3 == 0 ? maker.instance(p) : maker.atom();
+        clause *cp = fresh(p + ".");
+        clause *ct = fresh(t + ".");
+        const literal *lp = cp->literals, *lt = ct->literals;
+        bool fits = mask_within(literal_place_mask(lp), literal_place_mask(lt));
+        trail *tr = nullptr;
+        bool matched = match(lp->atom, ctx, lt->atom, &tr);
+        undo_trail(tr);
+        if (i % 3 == 0) {
+            instances++;
+            EXPECT_TRUE(matched) << p << " / " << t;
+        }
+        if (!fits) {
+            EXPECT_FALSE(matched) << p << " / " << t;
+        }
+        if (!matched) {
+            failing++;
+            refused += !fits;
+            refused_plain += !mask_within(literal_symbol_mask(lp), literal_symbol_mask(lt));
+        }
+        free_unintegrated_clause(cp);
+        free_unintegrated_clause(ct);
+    }
+    free_context(ctx);
+    EXPECT_EQ(instances, 1000);
+    EXPECT_GT(failing, 1000);
+    EXPECT_GT(refused, failing / 3);
+    EXPECT_GT(refused, refused_plain);
+}
+
+// Repeated-variable places (back subsumption's test under match_filters): whenever
+// they refuse a target, plain match refuses it too, an instance always agrees, and
+// every target that fails only on a repeated variable is refused.
+TEST_F(SubsumeTest, RepeatPlacesRefuseOnlyWhatMatchRefuses)
+{
+    atom_maker maker(4049u);
+    int refused = 0, failing = 0, instances = 0, patterns_with_repeats = 0;
+    context *ctx = get_context();
+    repeat_places places;
+    for (int i = 0; i < 3000; i++) {
+        std::string p = maker.atom();
+        clause *cp = fresh(p + ".");
+        repeat_places_set(&places, cp->literals->atom);
+        if (places.group_end.empty()) {
+            free_unintegrated_clause(cp);
+            continue;
+        }
+        patterns_with_repeats++;
+        // Targets: an instance; the pattern with one variable renamed apart; another atom.
+        std::string renamed = p;
+        std::size_t at = renamed.rfind('x') != std::string::npos   ? renamed.rfind('x')
+                         : renamed.rfind('y') != std::string::npos ? renamed.rfind('y')
+                                                                   : renamed.rfind('z');
+        renamed[at] = renamed[at] == 'x' ? 'y' : renamed[at] == 'y' ? 'z' : 'x';
+        const std::string targets[] = {maker.instance(p), maker.instance(renamed), maker.atom()};
+        for (int k = 0; k < 3; k++) {
+            const std::string &t = targets[k];
+            clause *ct = fresh(t + ".");
+            trail *tr = nullptr;
+            bool matched = match(cp->literals->atom, ctx, ct->literals->atom, &tr);
+            undo_trail(tr);
+            bool agree = repeat_places_agree(places, ct->literals->atom);
+            EXPECT_TRUE(k != 0 || (matched && agree)) << p << " / " << t;
+            EXPECT_FALSE(!agree && matched) << p << " / " << t;
+            // The renamed instances fail on the repeated variable, if at all.
+            if (k == 1 && !matched) {
+                failing++;
+                refused += !agree;
+            }
+            free_unintegrated_clause(ct);
+        }
+        instances++;
+        free_unintegrated_clause(cp);
+    }
+    free_context(ctx);
+    EXPECT_GT(patterns_with_repeats, 500);
+    EXPECT_EQ(instances, patterns_with_repeats);
+    EXPECT_GT(failing, 200);
+    EXPECT_EQ(refused, failing);
+    // The places of P(x,f(x,y)) are x's two; a term at each decides.
+    clause *c = fresh("P(x,f(x,y)).");
+    repeat_places_set(&places, c->literals->atom);
+    EXPECT_EQ(places.group_end, std::vector<unsigned>{2});
+    struct target_case
+    {
+        const char *text;
+        bool agree;
+    };
+    for (const target_case &k :
+         {target_case{"P(g(a,b),f(g(a,b),c))", true}, target_case{"P(a,f(b,a))", false},
+          target_case{"P(a,g(a,a))", true}, // only places are read
+          target_case{"P(a,b)", false}, target_case{"P(z,f(z,z))", true},
+          target_case{"P(z,f(y,z))", false}}) {
+        clause *t = fresh(std::string(k.text) + ".");
+        EXPECT_EQ(repeat_places_agree(places, t->literals->atom), k.agree) << k.text;
+        free_unintegrated_clause(t);
+    }
+    free_unintegrated_clause(c);
 }
 
 } // namespace
