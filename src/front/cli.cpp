@@ -65,7 +65,8 @@ const char *const USAGE =
     "                       deepest (with _max after it, a clause without negative\n"
     "                       literals only on those of the greatest predicate; with\n"
     "                       _ord, a clause whose positive literal outweighs all its\n"
-    "                       others only on that one); none\n"
+    "                       others only on that one); maximal resolves on the\n"
+    "                       literals no other of their clause outweighs; none\n"
     "                       (the default) resolves on every literal\n"
     "  --ordered-para       paramodulation goes from and into an equality's side\n"
     "                       only when it is not smaller than the other side in the\n"
@@ -364,6 +365,8 @@ void apply_command_line(const run_request &r)
         store_flag(MATCH_FILTERS, 1);
     if (r.negative_weight > 0)
         negative_weight_percent = r.negative_weight;
+    if (r.literal_weight > 0)
+        literal_pick_weight = r.literal_weight;
     if (r.precedence)
         parse_precedence_rule(r.precedence, &symbol_precedence);
     // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
@@ -541,7 +544,7 @@ int parse_command_line(int argc, char **argv, run_request *r)
             bool maximal, ordered;
             if (!parse_literal_selection(value.c_str(), &rule, &maximal, &ordered)) {
                 usage_error("option --selection takes none, heaviest, lightest or deepest, "
-                            "each but none also with _max or _ord after it");
+                            "each but none also with _max or _ord after it, or maximal");
                 return USAGE_EXIT;
             }
             r->selection = argv[i] + eq + 1;

@@ -50,6 +50,9 @@ struct run_request
     // When positive, clauses without positive literals are picked by this percentage
     // of their pick weight (negative_weight_percent); 0: by their weight.
     int negative_weight = 0;
+    // When positive, each literal of a clause beyond its first adds this to its pick
+    // weight (literal_pick_weight); 0: off.
+    int literal_weight = 0;
     // When set, the rule of the symbol precedence ("definitions", ...; see
     // parse_precedence_rule) applied after the automatic order.
     const char *precedence = nullptr;

@@ -543,6 +543,7 @@ void fit_weight_limit()
     if (s->ordered_para)
         q.ordered_para = true;
     q.negative_weight = s->negative_weight;
+    q.literal_weight = s->literal_weight;
     if (s->precedence && !q.precedence)
         q.precedence = s->precedence;
     if (s->weight_margin >= 0) {
@@ -602,6 +603,9 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
         if (schedule[i]->negative_weight > 0)
             std::printf(" [clauses without positive literals at %d%% of their weight]",
                         schedule[i]->negative_weight);
+        if (schedule[i]->literal_weight > 0)
+            std::printf(" [each literal beyond the first adds %d to the pick weight]",
+                        schedule[i]->literal_weight);
         if (schedule[i]->precedence)
             std::printf(" [symbol precedence %s]", schedule[i]->precedence);
         std::printf("\n");
@@ -631,7 +635,7 @@ void run_portfolio_request(const run_request &given)
     if (r.limits.wall_seconds > 0 && static_cast<double>(r.limits.wall_seconds) < limit)
         limit = static_cast<double>(r.limits.wall_seconds);
     int cores = r.cores > 0 ? r.cores : available_cores();
-    const strategy *schedule[64];
+    const strategy *schedule[max_schedule];
     int n = 0;
     problem_features f = empty_features(false);
     bool scanned = false;
@@ -651,11 +655,11 @@ void run_portfolio_request(const run_request &given)
             restore_handlers();
             run_single(r); // reports why the problem cannot be read
         }
-        n = scanned ? choose_schedule(f, cores, schedule, 64) : 0;
+        n = scanned ? choose_schedule(f, cores, schedule, max_schedule) : 0;
         if (!scanned)
             schedule[n++] = find_strategy("auto");
         scheduled = n;
-        n = add_fallbacks(f, schedule, n, 64);
+        n = add_fallbacks(f, schedule, n, max_schedule);
     }
     if (r.print_schedule) {
         print_schedule(f, scanned, schedule, scheduled < 0 ? n : scheduled, n, cores, limit);

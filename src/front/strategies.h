@@ -32,6 +32,9 @@ struct strategy
     // When positive, clauses without positive literals are picked by this percentage of
     // their weight (run_request::negative_weight).
     int negative_weight = 0;
+    // When positive, each literal of a clause beyond its first adds this to its pick
+    // weight (run_request::literal_weight).
+    int literal_weight = 0;
     // When set, the symbol precedence rule (run_request::precedence).
     const char *precedence = nullptr;
 };
@@ -52,6 +55,8 @@ struct problem_features
 // Globals
 extern const strategy strategy_table[];
 extern const int strategy_count;
+// Room for every strategy of the table in one schedule.
+constexpr int max_schedule = 128;
 
 // Adds the clauses of l to the features (fof and has_goal are the caller's).
 void add_clause_features(problem_features *f, const list *l);

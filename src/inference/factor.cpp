@@ -10,6 +10,7 @@
 #include "clause/sink.h"
 #include "core/pool.h"
 #include "core/term.h"
+#include "inference/resolve.h"
 #include "unify/context.h"
 #include "unify/unify.h"
 
@@ -271,6 +272,13 @@ clause *drop_identical_in_place(clause *c, const literal *kept, const literal *d
     return c;
 }
 
+// Ordered resolution (literal selection maximal) needs only the factors of positive
+// literals; negative ones would only add copies for subsumption to weed out.
+bool positive_pair(const clause *, const literal *a, const literal *, const context *)
+{
+    return a->sign;
+}
+
 } // namespace
 
 clause *next_factor(clause *c, literal **l1, literal **l2)
@@ -282,7 +290,8 @@ void factor_clause(clause *c, list *lst)
 {
     literal *l1 = nullptr;
     literal *l2 = nullptr;
-    for (clause *f; (f = next_factor(c, &l1, &l2)) != nullptr;) {
+    auto *worth = binary_selection == literal_selection::MAXIMAL ? positive_pair : nullptr;
+    for (clause *f; (f = next_factor_where(c, &l1, &l2, worth)) != nullptr;) {
         append_history(f, FACTOR_RULE);
         append_history(f, c->id);
         if (flag(DETAILED_HISTORY)) {

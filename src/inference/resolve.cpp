@@ -541,6 +541,7 @@ bool better_selection(selection_key a, selection_key b)
     case literal_selection::DEEPEST:
         return a.depth > b.depth || (a.depth == b.depth && a.weight > b.weight);
     case literal_selection::NONE:
+    case literal_selection::MAXIMAL:
         break;
     }
     return false;
@@ -579,36 +580,51 @@ int symbols_and_variables(const term *t, unsigned char *occ)
     return n;
 }
 
+// Whether literal m is greater than literal l in every instance: a predicate of greater
+// lex_val, or the same predicate with more symbols and each variable at least as often.
+// Predicates come first so that the order agrees with the one binary_positive_maximal
+// uses in positive clauses.
+bool literal_greater(const literal *m, const literal *l)
+{
+    int lv_m = lex_val_of(m->atom->sym_num), lv_l = lex_val_of(l->atom->sym_num);
+    if (lv_m != lv_l)
+        return lv_m > lv_l;
+    unsigned char occ_m[MAX_VARS] = {};
+    unsigned char occ_l[MAX_VARS] = {};
+    int w_m = symbols_and_variables(m->atom, occ_m);
+    int w_l = symbols_and_variables(l->atom, occ_l);
+    if (w_m <= w_l)
+        return false;
+    for (int v = 0; v < MAX_VARS; v++)
+        if (occ_m[v] < occ_l[v])
+            return false;
+    return true;
+}
+
 // The positive literal of c that is greater than each other real literal in every
-// instance: a predicate of greater lex_val, or the same predicate with more symbols
-// and each variable at least as often. Predicates come first so that the order agrees
-// with the one binary_positive_maximal uses in positive clauses. Null when none is.
+// instance. Null when none is.
 const literal *dominant_positive(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next) {
         if (!l->sign || !selectable_type(l))
             continue;
-        unsigned char occ_l[MAX_VARS] = {};
-        int w_l = symbols_and_variables(l->atom, occ_l);
         bool dominates = true;
-        for (const literal *m = c->literals; m && dominates; m = m->next) {
-            if (m == l || !selectable_type(m))
-                continue;
-            int lv_l = lex_val_of(l->atom->sym_num), lv_m = lex_val_of(m->atom->sym_num);
-            if (lv_l != lv_m) {
-                dominates = lv_l > lv_m;
-                continue;
-            }
-            unsigned char occ_m[MAX_VARS] = {};
-            int w_m = symbols_and_variables(m->atom, occ_m);
-            dominates = w_l > w_m;
-            for (int v = 0; v < MAX_VARS && dominates; v++)
-                dominates = occ_l[v] >= occ_m[v];
-        }
+        for (const literal *m = c->literals; m && dominates; m = m->next)
+            if (m != l && selectable_type(m))
+                dominates = literal_greater(l, m);
         if (dominates)
             return l;
     }
     return nullptr;
+}
+
+// Whether another real literal of l's clause is greater than l in every instance.
+bool dominated(const literal *l)
+{
+    for (const literal *m = l->clause->literals; m; m = m->next)
+        if (m != l && selectable_type(m) && literal_greater(m, l))
+            return true;
+    return false;
 }
 
 // What binary_resolvable works out for a clause: its dominant positive literal (under
@@ -675,6 +691,8 @@ bool binary_resolvable(const literal *l)
 {
     if (binary_selection == literal_selection::NONE)
         return true;
+    if (binary_selection == literal_selection::MAXIMAL)
+        return selectable_type(l) && !dominated(l);
     const clause *c = l->clause;
     resolvable_choice k = choice_of(c);
     if (k.dominant)
@@ -703,7 +721,8 @@ bool parse_literal_selection(const char *text, literal_selection *rule, bool *po
     } names[] = {{"none", literal_selection::NONE},
                  {"heaviest", literal_selection::HEAVIEST},
                  {"lightest", literal_selection::LIGHTEST},
-                 {"deepest", literal_selection::DEEPEST}};
+                 {"deepest", literal_selection::DEEPEST},
+                 {"maximal", literal_selection::MAXIMAL}};
     std::size_t n = std::strlen(text);
     bool maximal = false, dominant = false;
     // The suffixes "_max" and "_ord", each at most once, in either order.
@@ -718,7 +737,8 @@ bool parse_literal_selection(const char *text, literal_selection *rule, bool *po
     }
     for (const auto &e : names)
         if (std::strlen(e.name) == n && std::strncmp(e.name, text, n) == 0) {
-            if ((maximal || dominant) && e.rule == literal_selection::NONE)
+            if ((maximal || dominant) &&
+                (e.rule == literal_selection::NONE || e.rule == literal_selection::MAXIMAL))
                 return false;
             *rule = e.rule;
             *positive_maximal = maximal;

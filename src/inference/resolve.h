@@ -72,12 +72,15 @@ extern bool (*hot_inference_test)();
 // literal and a positive one greater than each of its other literals in every instance
 // (a predicate of greater lex_val, or the same one with more symbols and each variable
 // at least as often) selects nothing and resolves only
-// on that positive literal, as ordered resolution does. Default NONE, clear.
+// on that positive literal, as ordered resolution does. MAXIMAL selects nothing: a
+// literal is resolved upon unless another real literal of its clause is greater in
+// every instance (in the order above), which is ordered resolution. Default NONE, clear.
 enum class literal_selection : unsigned char {
     NONE,
     HEAVIEST, // the negative literal with the most symbols (the first of equals)
     LIGHTEST, // the one with the fewest symbols
     DEEPEST,  // the one whose atom is deepest, then the heaviest of those
+    MAXIMAL,  // no selection: the literals no other literal of the clause outweighs
 };
 extern literal_selection binary_selection;
 extern bool binary_positive_maximal;
@@ -98,7 +101,8 @@ clause *build_binary_resolvent(term *a1, context *c1, term *a2, context *c2);
 
 // Whether binary resolution may resolve upon l under binary_selection.
 bool binary_resolvable(const literal *l);
-// Reads a selection setting: a rule ("none", "heaviest", "lightest", "deepest"), with
+// Reads a selection setting: a rule ("none", "heaviest", "lightest", "deepest",
+// "maximal"), the three in the middle with
 // "_max" after it for binary_positive_maximal ("heaviest_max") and "_ord" for
 // binary_ordered ("heaviest_ord_max"); whether it is one.
 bool parse_literal_selection(const char *text, literal_selection *rule, bool *positive_maximal,

@@ -45,6 +45,7 @@ namespace tarlo {
 
 long weight_limit_next_check = 0;
 int negative_weight_percent = 0;
+int literal_pick_weight = 0;
 
 namespace {
 
@@ -188,10 +189,17 @@ bool forward_subsumed(clause *c, int input_flag)
 
 // --- Steps of pre_process ---
 
-// The pick weight of c, scaled by negative_weight_percent when c has no positive literal.
+// The pick weight of c, with literal_pick_weight for each literal beyond the first, then
+// scaled by negative_weight_percent when c has no positive literal.
 int pick_weight(const clause *c)
 {
     int w = selection_weight_of(c, pick_weight_index);
+    if (literal_pick_weight > 0) {
+        int n = real_literal_total(c);
+        if (n > 1)
+            w = clamp_weight(static_cast<long long>(w) +
+                             static_cast<long long>(literal_pick_weight) * (n - 1));
+    }
     if (negative_weight_percent <= 0 || literal_counts_of(c).pos > 0)
         return w;
     return clamp_weight(static_cast<long long>(w) * negative_weight_percent / 100);
@@ -790,6 +798,7 @@ void reset_process()
 {
     weight_limit_next_check = 0;
     negative_weight_percent = 0;
+    literal_pick_weight = 0;
 }
 
 } // namespace tarlo

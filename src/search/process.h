@@ -15,6 +15,9 @@ extern long weight_limit_next_check;
 // becomes) is picked by this percentage of its pick weight: the search then works on
 // the goal sooner. 0: off, as by default.
 extern int negative_weight_percent;
+// When positive, each real literal of a clause beyond its first adds this much to its
+// pick weight: units and short clauses are worked on before long derived rules. 0: off.
+extern int literal_pick_weight;
 // Back to start-up: the weight limit not yet checked.
 void reset_process();
 

@@ -343,6 +343,20 @@ portfolio)
     has out "% SZS status Theorem for ${tag}_def"
     run 0 --schedule --strategy=okb_selmax_def ${tag}_def.p
     has out "[symbol precedence definitions]"
+    # Each literal beyond the first adds 4 to the pick weight: the rule of three
+    # literals (6 symbols) is given at 14.
+    run 0 --strategy=sel_lit4 ${tag}_sel.p
+    has out "(wt=14)"
+    lacks out "(wt=6)"
+    has out "% SZS status Satisfiable for ${tag}_sel"
+    run 0 --schedule --strategy=sel_lit4 ${tag}_sel.p
+    has out "[each literal beyond the first adds 4 to the pick weight]"
+    # Ordered resolution: the same saturation is a model, and -p(X) | p(f(X)) takes
+    # the goal apart through its greater literal.
+    run 0 --strategy=omax_wt ${tag}_sel.p
+    has out "% SZS status Satisfiable for ${tag}_sel"
+    run 0 --strategy=omax_wt ${tag}_fit.p
+    has out "% SZS status Unsatisfiable for ${tag}_fit"
     # The schedule follows the shape of the clauses.
     run 0 --schedule --cores=2 --cpu-limit=10 ${tag}_uns.p
     has out "% Problem class cnf_horn: cnf, no equality, Horn"

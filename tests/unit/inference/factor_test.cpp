@@ -15,6 +15,7 @@
 #include "core/pool.h"
 #include "core/term.h"
 #include "inference/factor.h"
+#include "inference/resolve.h"
 #include "unit/simplify/subsume_support.h"
 
 namespace tarlo {
@@ -361,6 +362,39 @@ TEST_F(FactorTest, InferenceHandsEachFactorToThePipeline)
         }
         EXPECT_EQ(history(f), expected);
     }
+}
+
+TEST_F(FactorTest, OrderedResolutionFactorsPositiveLiteralsOnly)
+{
+    Flags[FOR_SUB].val = 0;
+    Flags[FACTOR].val = 1;
+    struct row
+    {
+        literal_selection rule;
+        const char *text;
+        std::vector<std::string> want; // the factors, in pair order
+    };
+    const char *both = "-P(x,a) | -P(b,y) | Q(x,c) | Q(d,y).";
+    const std::string neg = "-P(b,a) | Q(b,c) | Q(d,a)", pos = "-P(d,a) | -P(b,c) | Q(d,c)";
+    const row rows[] = {
+        {literal_selection::NONE, both, {neg, pos}},
+        {literal_selection::HEAVIEST, both, {neg, pos}},
+        {literal_selection::MAXIMAL, both, {pos}},
+        {literal_selection::NONE, "-P(x,a) | -P(b,y) | Q(x,y).", {"-P(b,a) | Q(b,a)"}},
+        {literal_selection::MAXIMAL, "-P(x,a) | -P(b,y) | Q(x,y).", {}},
+    };
+    for (const row &r : rows) {
+        binary_selection = r.rule;
+        clause *c = keep(r.text);
+        factor_clause(c, sos);
+        std::vector<std::string> got;
+        for (clause *f = c->next_in_list; f; f = f->next_in_list) {
+            adopt(f);
+            got.push_back(body(f));
+        }
+        EXPECT_EQ(got, r.want) << r.text;
+    }
+    binary_selection = literal_selection::NONE;
 }
 
 } // namespace

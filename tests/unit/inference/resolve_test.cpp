@@ -217,6 +217,9 @@ TEST_F(ResolveTest, SelectionSettingsRead)
         {"heaviest_ord", true, literal_selection::HEAVIEST, false, true},
         {"heaviest_ord_max", true, literal_selection::HEAVIEST, true, true},
         {"lightest_max_ord", true, literal_selection::LIGHTEST, true, true},
+        {"maximal", true, literal_selection::MAXIMAL, false, false},
+        {"maximal_max", false, N, false, false},
+        {"maximal_ord", false, N, false, false},
         {"heaviest_max_max", false, N, false, false},
         {"heaviest_ord_ord", false, N, false, false},
         {"none_max", false, N, false, false},
@@ -255,7 +258,8 @@ TEST_F(ResolveTest, SelectedLiterals)
     symbol_entry(sp)->lex_val = 10;
     symbol_entry(sq)->lex_val = 20;
     const literal_selection H = literal_selection::HEAVIEST, L = literal_selection::LIGHTEST,
-                            D = literal_selection::DEEPEST, N = literal_selection::NONE;
+                            D = literal_selection::DEEPEST, N = literal_selection::NONE,
+                            M = literal_selection::MAXIMAL;
     struct row
     {
         literal_selection rule;
@@ -308,6 +312,21 @@ TEST_F(ResolveTest, SelectedLiterals)
         {H, false, "-$LT(x,3) | -Psl(x) | Qsl(g(x)).", "001", true},
         // A clause without negative literals is not affected.
         {H, true, "Psl(a) | Qsl(f(b)).", "01", true},
+        // Maximal: no selection; every literal that no other literal of its clause
+        // outweighs in every instance, of either sign.
+        {M, false, "-Psl(f(x,y)) | -Psl(x) | Psl(y).", "100"},
+        {M, false, "Psl(f(f(x,y),z)) | -Psl(f(y,z)) | -Psl(x).", "100"},
+        {M, false, "-Psl(x) | Psl(g(x)) | Psl(g(y)).", "011"},
+        {M, false, "-Psl(f(x,x)) | Psl(g(g(g(x)))).", "11"},
+        {M, false, "-Psl(f(x,y)) | -Psl(f(y,x)) | Psl(z).", "111"},
+        {M, false, "Psl(a) | Psl(b).", "11"},
+        {M, false, "-Psl(f(a)) | Psl(a).", "10"},
+        // A greater predicate before weight; answer and evaluable literals are never
+        // resolved upon and outweigh nothing.
+        {M, false, "-Psl(x) | Psl(g(g(x))) | Qsl(g(x)).", "001"},
+        {M, false, "-Qsl(x) | Psl(g(g(x))).", "10"},
+        {M, false, "-$ANS(f(f(f(x)))) | -Psl(x) | Psl(g(x)).", "001"},
+        {M, false, "-$LT(x,3) | -Psl(x) | Qsl(x).", "001"},
     };
     for (const row &r : rows) {
         binary_selection = r.rule;

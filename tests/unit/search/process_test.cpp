@@ -397,6 +397,34 @@ TEST_F(PipelineTest, NegativeWeightPercentScalesClausesWithoutPositiveLiterals)
     EXPECT_EQ(negative_weight_percent, 0);
 }
 
+TEST_F(PipelineTest, LiteralPickWeightAddsPerLiteralBeyondTheFirst)
+{
+    struct row
+    {
+        int per_literal;
+        int percent; // negative_weight_percent, applied after
+        const char *text;
+        int weight;
+    };
+    const row rows[] = {
+        {0, 0, "-p(f(x), g(y, a)) | q(b)", 8},  {4, 0, "q(b)", 2},
+        {4, 0, "-p(f(x), g(y, a)) | q(b)", 12}, {4, 0, "-q(b) | q(c) | -q(d)", 14},
+        {4, 50, "-q(b) | -q(c) | -q(d)", 7}, // (6 + 8) * 50 / 100
+    };
+    Flags[FOR_SUB].val = 0;
+    Flags[UNIT_DELETION].val = 0;
+    for (const row &r : rows) {
+        literal_pick_weight = r.per_literal;
+        negative_weight_percent = r.percent;
+        clause *c = generated(r.text);
+        pre_process(c, 0, usable);
+        ASSERT_EQ(last_clause(usable), c) << r.text;
+        EXPECT_EQ(c->selection_weight, r.weight) << r.text << " at " << r.per_literal;
+    }
+    reset_process();
+    EXPECT_EQ(literal_pick_weight, 0);
+}
+
 TEST_F(PipelineTest, KeptLineWithInputOrPrintKept)
 {
     long kept = stats[KEPT_COUNT];
