@@ -332,6 +332,12 @@ constexpr long PATH_BITS_TRIAL = 16384;
 long path_tests = 0;
 long path_refusals = 0;
 bool path_bits_used = false;
+// The repeated-variable test is dropped for the rest of the run when, over a window
+// of this many candidates, it refuses fewer than an eighth of them.
+constexpr long REPEAT_WINDOW = 16384;
+long repeat_tests = 0;
+long repeat_refusals = 0;
+bool repeats_dropped = false;
 
 } // namespace
 
@@ -394,6 +400,9 @@ void reset_subsume()
     path_tests = 0;
     path_refusals = 0;
     path_bits_used = false;
+    repeat_tests = 0;
+    repeat_refusals = 0;
+    repeats_dropped = false;
 }
 
 clause *forward_subsume(clause *c)
@@ -431,9 +440,9 @@ clause_ptr *back_subsume(clause *c)
     // variable are refused before the path test reads them.
     static repeat_places repeats;
     const bool filters = flag(MATCH_FILTERS) != 0;
-    if (filters)
+    if (filters && !repeats_dropped)
         repeat_places_set(&repeats, atom);
-    const bool by_repeats = filters && !repeats.group_end.empty();
+    const bool by_repeats = filters && !repeats_dropped && !repeats.group_end.empty();
     // Where the path test reads the whole atom, an atom without one of its symbols
     // fails that test: the atom's own mask tells so before anything else is read.
     // Under match_filters any mask refusal is taken: match would refuse the atom too.
@@ -446,8 +455,13 @@ clause_ptr *back_subsume(clause *c)
             continue;
         if (by_mask && a->sub_mask && !mask_within(atom->sub_mask, a->sub_mask))
             continue;
-        if (by_repeats && !repeat_places_agree(repeats, a))
-            continue;
+        if (by_repeats) {
+            repeat_tests++;
+            if (!repeat_places_agree(repeats, a)) {
+                repeat_refusals++;
+                continue;
+            }
+        }
         if (path_bits_used && !fpa_probe_may_pass(&probe, a))
             continue;
         const literal *al = static_cast<literal *>(a->contained_in);
@@ -475,6 +489,11 @@ clause_ptr *back_subsume(clause *c)
         if (flag(ANCESTOR_SUBSUME) && !ancestor_allows(c, d))
             continue;
         insert_by_id(d, &found);
+    }
+    if (repeat_tests >= REPEAT_WINDOW) {
+        repeats_dropped = 8 * repeat_refusals < repeat_tests;
+        repeat_tests = 0;
+        repeat_refusals = 0;
     }
     free_context(ctx);
     return found;
