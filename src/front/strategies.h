@@ -55,8 +55,6 @@ struct problem_features
 // Globals
 extern const strategy strategy_table[];
 extern const int strategy_count;
-// Room for every strategy of the table in one schedule.
-constexpr int max_schedule = 128;
 
 // Adds the clauses of l to the features (fof and has_goal are the caller's).
 void add_clause_features(problem_features *f, const list *l);
