@@ -33,6 +33,8 @@ namespace tarlo {
 namespace {
 
 constexpr int MAX_CHILDREN = 256;
+// The most strategies a run lines up: the schedule and every fallback.
+constexpr int MAX_SCHEDULE = 128;
 constexpr int STOP_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 // When strategies share cores in turn, the first of the schedule (its class's best)
 // gets this many times the share of each other.
@@ -544,6 +546,8 @@ void fit_weight_limit()
         q.ordered_para = true;
     q.negative_weight = s->negative_weight;
     q.literal_weight = s->literal_weight;
+    if (s->precedence && !q.precedence)
+        q.precedence = s->precedence;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;
@@ -604,6 +608,8 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
         if (schedule[i]->literal_weight > 0)
             std::printf(" [each literal beyond the first adds %d to the pick weight]",
                         schedule[i]->literal_weight);
+        if (schedule[i]->precedence)
+            std::printf(" [symbol precedence %s]", schedule[i]->precedence);
         std::printf("\n");
     }
 }
@@ -631,7 +637,7 @@ void run_portfolio_request(const run_request &given)
     if (r.limits.wall_seconds > 0 && static_cast<double>(r.limits.wall_seconds) < limit)
         limit = static_cast<double>(r.limits.wall_seconds);
     int cores = r.cores > 0 ? r.cores : available_cores();
-    const strategy *schedule[64];
+    const strategy *schedule[MAX_SCHEDULE];
     int n = 0;
     problem_features f = empty_features(false);
     bool scanned = false;
@@ -651,11 +657,11 @@ void run_portfolio_request(const run_request &given)
             restore_handlers();
             run_single(r); // reports why the problem cannot be read
         }
-        n = scanned ? choose_schedule(f, cores, schedule, 64) : 0;
+        n = scanned ? choose_schedule(f, cores, schedule, MAX_SCHEDULE) : 0;
         if (!scanned)
             schedule[n++] = find_strategy("auto");
         scheduled = n;
-        n = add_fallbacks(f, schedule, n, 64);
+        n = add_fallbacks(f, schedule, n, MAX_SCHEDULE);
     }
     if (r.print_schedule) {
         print_schedule(f, scanned, schedule, scheduled < 0 ? n : scheduled, n, cores, limit);
