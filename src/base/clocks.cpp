@@ -55,21 +55,28 @@ std::int64_t ticks_now()
 #endif
 }
 
-// The first tick reading and the monotonic time then: the rate of the ticks is taken
-// over the whole stretch since.
-std::int64_t first_ticks = -1;
-std::int64_t first_ns = 0;
+// Nanoseconds per tick, measured once against the monotonic clock over a short
+// stretch and then kept, so a stopped clock reads the same value every time.
+double ns_per_tick = 0;
+
+void calibrate_ticks()
+{
+    constexpr std::int64_t STRETCH_NS = 200000;
+    std::int64_t t0 = ticks_now();
+    std::int64_t n0 = monotonic_ns();
+    std::int64_t t1 = t0, n1 = n0;
+    while (n1 - n0 < STRETCH_NS) {
+        n1 = monotonic_ns();
+        t1 = ticks_now();
+    }
+    ns_per_tick = t1 > t0 ? static_cast<double>(n1 - n0) / static_cast<double>(t1 - t0) : 1.0;
+}
 
 std::int64_t ticks_to_ms(std::int64_t ticks)
 {
-    if (ticks <= 0 || first_ticks < 0)
+    if (ticks <= 0 || ns_per_tick <= 0)
         return 0;
-    std::int64_t span_ticks = ticks_now() - first_ticks;
-    std::int64_t span_ns = monotonic_ns() - first_ns;
-    if (span_ticks <= 0 || span_ns <= 0)
-        return 0;
-    return static_cast<std::int64_t>(static_cast<double>(ticks) * static_cast<double>(span_ns) /
-                                     static_cast<double>(span_ticks) / 1e6);
+    return static_cast<std::int64_t>(static_cast<double>(ticks) * ns_per_tick / 1e6);
 }
 
 } // namespace
@@ -103,11 +110,9 @@ void clock_start(clock_index i)
         return;
     }
     if (flag(MATCH_FILTERS)) {
+        if (ns_per_tick <= 0)
+            calibrate_ticks();
         c.start_ticks = ticks_now();
-        if (first_ticks < 0) {
-            first_ticks = c.start_ticks;
-            first_ns = monotonic_ns();
-        }
         c.start_sec = ON_TICKS;
         return;
     }

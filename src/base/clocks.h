@@ -53,7 +53,7 @@ struct clock_rec
     std::int64_t start_sec; // -1 when not running, -2 when running on the cycle counter
     std::int64_t start_usec;
     // Under match_filters a clock counts processor cycles instead, turned into time
-    // when read, at the rate measured since the first reading.
+    // when read, at a rate measured once when the first clock starts.
     std::int64_t accum_ticks;
     std::int64_t start_ticks;
 };
