@@ -646,11 +646,6 @@ void store_atom_masks(clause *c)
         l->atom->sub_mask = atom_mask(l);
 }
 
-unsigned sub_mask_of(const literal *l)
-{
-    return l->sub_mask ? l->sub_mask : symbol_mask(l->clause, true);
-}
-
 bool has_equality(const clause *c)
 {
     for (const literal *l = c->literals; l; l = l->next)

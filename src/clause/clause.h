@@ -215,8 +215,12 @@ void reset_atom_masks();
 void store_sub_mask(clause *c, unsigned mask);
 // Stores the mask of each atom of c in the atom (for a clause that is not indexed).
 void store_atom_masks(clause *c);
-// The real-literal mask of l's clause: stored, or computed now when not set.
-unsigned sub_mask_of(const literal *l);
+// The real-literal mask of l's clause: stored, or computed now when not set. Inline:
+// subsumption reads it for every candidate.
+inline unsigned sub_mask_of(const literal *l)
+{
+    return l->sub_mask ? l->sub_mask : symbol_mask(l->clause, true);
+}
 // Whether mask s can lie within mask t.
 inline bool mask_within(unsigned s, unsigned t)
 {
