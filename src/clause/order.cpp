@@ -2,6 +2,7 @@
 // The comparisons recurse once per argument level with small frames.
 #include "clause/order.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "base/options.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/lists.h"
 #include "clause/weight.h"
 #include "core/symbols.h"
 #include "core/term.h"
@@ -18,6 +20,7 @@ namespace tarlo {
 
 int lex_command_given = 0;
 int special_unary_seen = 0;
+precedence_rule symbol_precedence = precedence_rule::AUTO;
 
 namespace {
 
@@ -281,6 +284,164 @@ void auto_lex_order()
     for_each_symbol([&](sym_ent *p) { syms.push_back(p); });
     std::vector<sym_ent *> tmp(syms.size());
     merge_sort(syms, tmp, 0, syms.size());
+    for (std::size_t i = 0; i < syms.size(); i++)
+        syms[i]->lex_val = static_cast<int>(2 * (i + 1));
+}
+
+bool parse_precedence_rule(const char *name, precedence_rule *rule)
+{
+    static const struct
+    {
+        const char *name;
+        precedence_rule rule;
+    } rules[] = {{"auto", precedence_rule::AUTO},
+                 {"definitions", precedence_rule::DEFINITIONS},
+                 {"frequency", precedence_rule::FREQUENCY},
+                 {"definitions_frequency", precedence_rule::DEFINITIONS_FREQUENCY}};
+    for (const auto &r : rules)
+        if (std::strcmp(name, r.name) == 0) {
+            *rule = r.rule;
+            return true;
+        }
+    return false;
+}
+
+namespace {
+
+// Adds the occurrences of every non-variable symbol of t to count.
+void count_symbols(const term *t, std::vector<long> &count)
+{
+    if (t->kind == VARIABLE)
+        return;
+    count[t->sym_num]++;
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        count_symbols(r->arg, count);
+}
+
+// Adds the symbols of the non-variable subterms of t to out (once each).
+void collect_symbols(const term *t, std::vector<int> &out)
+{
+    if (t->kind == VARIABLE)
+        return;
+    bool seen = false;
+    for (int s : out)
+        seen = seen || s == t->sym_num;
+    if (!seen)
+        out.push_back(t->sym_num);
+    for (const rel *r = t->first_arg; r; r = r->next_arg)
+        collect_symbols(r->arg, out);
+}
+
+// Whether symbol to is reached from symbol from through the accepted definitions;
+// symbols already stamped with stamp were searched and do not reach it.
+bool reaches(int from, int to, const std::vector<std::vector<int>> &body, std::vector<int> &seen,
+             int stamp)
+{
+    if (from == to)
+        return true;
+    if (seen[from] == stamp)
+        return false;
+    seen[from] = stamp;
+    for (int s : body[from])
+        if (reaches(s, to, body, seen, stamp))
+            return true;
+    return false;
+}
+
+// 0 for a symbol without a definition, else one more than the greatest level of the
+// symbols of its definition (the accepted definitions make no cycle).
+int definition_level(int s, const std::vector<std::vector<int>> &body, std::vector<int> &level)
+{
+    if (level[s] >= 0)
+        return level[s];
+    int l = 0;
+    for (int b : body[s]) {
+        int k = definition_level(b, body, level) + 1;
+        if (k > l)
+            l = k;
+    }
+    level[s] = l;
+    return l;
+}
+
+} // namespace
+
+void precedence_lex_order(const list *const *lists)
+{
+    if (symbol_precedence == precedence_rule::AUTO)
+        return;
+    std::vector<sym_ent *> syms;
+    std::size_t top = 0;
+    for_each_symbol([&](sym_ent *p) {
+        syms.push_back(p);
+        if (static_cast<std::size_t>(p->sym_num) >= top)
+            top = static_cast<std::size_t>(p->sym_num) + 1;
+    });
+    bool by_definitions = symbol_precedence == precedence_rule::DEFINITIONS ||
+                          symbol_precedence == precedence_rule::DEFINITIONS_FREQUENCY;
+    bool by_frequency = symbol_precedence == precedence_rule::FREQUENCY ||
+                        symbol_precedence == precedence_rule::DEFINITIONS_FREQUENCY;
+    std::vector<long> count(top, 0);
+    std::vector<std::vector<int>> body(top);
+    std::vector<char> defined(top, 0);
+    std::vector<char> predicate(top, 0);
+    std::vector<int> seen(top, 0);
+    int stamp = 0;
+    for (const list *const *l = lists; *l; l++)
+        for (const clause *c = (*l)->first; c; c = c->next_in_list) {
+            for (const literal *lit = c->literals; lit; lit = lit->next)
+                if (lit->atom && lit->atom->kind != VARIABLE) {
+                    predicate[lit->atom->sym_num] = 1;
+                    for (const rel *r = lit->atom->first_arg; r; r = r->next_arg)
+                        count_symbols(r->arg, count);
+                }
+            const literal *lit = c->literals;
+            if (!by_definitions || !lit || lit->next || !lit->sign || !is_equality_literal(lit))
+                continue;
+            const term *left = lit->atom->first_arg->arg;
+            const term *right = lit->atom->first_arg->next_arg->arg;
+            const term *d = is_definition(left, right) ? left : nullptr;
+            const term *e = right;
+            if (!d && is_definition(right, left)) {
+                d = right;
+                e = left;
+            }
+            if (!d || defined[d->sym_num])
+                continue;
+            std::vector<int> uses;
+            collect_symbols(e, uses);
+            bool cycle = false;
+            stamp++;
+            for (int u : uses)
+                cycle = cycle || reaches(u, d->sym_num, body, seen, stamp);
+            if (cycle)
+                continue;
+            defined[d->sym_num] = 1;
+            body[d->sym_num] = uses;
+        }
+    std::vector<int> level(top, -1);
+    std::vector<int> key(top, 0);
+    for (sym_ent *p : syms)
+        key[p->sym_num] = by_definitions ? definition_level(p->sym_num, body, level) : 0;
+    // Predicates keep their places (literal selection reads their order); the other
+    // symbols are sorted among the remaining places.
+    std::sort(syms.begin(), syms.end(),
+              [](const sym_ent *a, const sym_ent *b) { return a->lex_val < b->lex_val; });
+    std::vector<sym_ent *> terms;
+    for (sym_ent *p : syms)
+        if (!predicate[p->sym_num])
+            terms.push_back(p);
+    std::stable_sort(terms.begin(), terms.end(), [&](const sym_ent *a, const sym_ent *b) {
+        if (key[a->sym_num] != key[b->sym_num])
+            return key[a->sym_num] < key[b->sym_num];
+        if (by_frequency && count[a->sym_num] != count[b->sym_num])
+            return count[a->sym_num] > count[b->sym_num];
+        return false;
+    });
+    std::size_t next = 0;
+    for (sym_ent *&p : syms)
+        if (!predicate[p->sym_num])
+            p = terms[next++];
     for (std::size_t i = 0; i < syms.size(); i++)
         syms[i]->lex_val = static_cast<int>(2 * (i + 1));
 }

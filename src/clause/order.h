@@ -20,6 +20,22 @@ enum order_result : int { LESS = 1, GREATER = 2, SAME = 3, INCOMPARABLE = 4 };
 // Symbol precedence.
 // Gives every symbol lex_val 2, 4, 6, ... in ascending compare_for_auto_lex_order.
 void auto_lex_order();
+// Strategy settings of the precedence, applied after the automatic order (never
+// after a lex command). DEFINITIONS: a symbol f defined by an input unit equality
+// f(x1,...,xn) = t (the xi distinct variables, f not in t, every variable of t among
+// them; definitions that would make a cycle are skipped) is put above every symbol of
+// t, so that LRPO orients the definition to unfold f. FREQUENCY: symbols occurring more
+// often in the input come lower. DEFINITIONS_FREQUENCY: both, the definition levels
+// first. Ties keep the automatic order, and the symbols of atoms (predicates) keep
+// their places.
+enum class precedence_rule { AUTO, DEFINITIONS, FREQUENCY, DEFINITIONS_FREQUENCY };
+extern precedence_rule symbol_precedence;
+// The rule named auto, definitions, frequency or definitions_frequency; false for
+// any other name.
+bool parse_precedence_rule(const char *name, precedence_rule *rule);
+// Reassigns lex_val 2, 4, 6, ... by symbol_precedence over the clauses of the lists
+// (ends of the array: a null entry); the present lex_vals break ties.
+void precedence_lex_order(const list *const *lists);
 // LESS or GREATER: constants first, then higher arities before lower, unary last;
 // equal arities by name. Abnormal end on equal names.
 order_result compare_for_auto_lex_order(const sym_ent *a, const sym_ent *b);

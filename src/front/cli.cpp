@@ -21,6 +21,7 @@
 #include "clause/clause.h"
 #include "clause/integrate.h"
 #include "clause/lists.h"
+#include "clause/order.h"
 #include "core/pool.h"
 #include "formula/clausify.h"
 #include "front/portfolio.h"
@@ -71,6 +72,11 @@ const char *const USAGE =
     "                       only when it is not smaller than the other side in the\n"
     "                       ordering that orients equalities (under the unifier\n"
     "                       too), and never into a variable\n"
+    "  --precedence=RULE    the symbol precedence of the orderings: auto (the\n"
+    "                       default), definitions (a symbol defined by a unit\n"
+    "                       equation above the symbols of its definition, which\n"
+    "                       then unfolds it), frequency (symbols occurring more\n"
+    "                       often lower) or definitions_frequency (both)\n"
     "  --match-filters      subsumption and demodulation skip candidates that cannot\n"
     "                       match before trying them (the default for TPTP input);\n"
     "                       the same clauses and proofs, only the memory report's\n"
@@ -361,6 +367,8 @@ void apply_command_line(const run_request &r)
         negative_weight_percent = r.negative_weight;
     if (r.literal_weight > 0)
         literal_pick_weight = r.literal_weight;
+    if (r.precedence)
+        parse_precedence_rule(r.precedence, &symbol_precedence);
     // Selection keeps rules -P(x) | P(t) that every unit unifies with: the unit-conflict
     // test then reads an index of units alone. The same on every call of a run, so it
     // is in force before the first clause is indexed.
@@ -540,6 +548,14 @@ int parse_command_line(int argc, char **argv, run_request *r)
                 return USAGE_EXIT;
             }
             r->selection = argv[i] + eq + 1;
+        } else if (key == "--precedence") {
+            precedence_rule rule;
+            if (!parse_precedence_rule(value.c_str(), &rule)) {
+                usage_error("option --precedence takes auto, definitions, frequency or "
+                            "definitions_frequency");
+                return USAGE_EXIT;
+            }
+            r->precedence = argv[i] + eq + 1;
         } else if (a == "--ordered-para") {
             r->ordered_para = true;
         } else if (a == "--match-filters") {

@@ -53,6 +53,9 @@ struct run_request
     // When positive, each literal of a clause beyond its first adds this to its pick
     // weight (literal_pick_weight); 0: off.
     int literal_weight = 0;
+    // When set, the rule of the symbol precedence ("definitions", ...; see
+    // parse_precedence_rule) applied after the automatic order.
+    const char *precedence = nullptr;
     // Called once the input is read, before it is processed (the portfolio's feature
     // scan, or a strategy's fitted weight limit).
     void (*after_input)() = nullptr;

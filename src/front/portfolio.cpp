@@ -546,6 +546,8 @@ void fit_weight_limit()
         q.ordered_para = true;
     q.negative_weight = s->negative_weight;
     q.literal_weight = s->literal_weight;
+    if (s->precedence && !q.precedence)
+        q.precedence = s->precedence;
     if (s->weight_margin >= 0) {
         fitted_weight_margin = s->weight_margin;
         q.after_input = fit_weight_limit;
@@ -606,6 +608,8 @@ void print_schedule(const problem_features &f, bool scanned, const strategy *con
         if (schedule[i]->literal_weight > 0)
             std::printf(" [each literal beyond the first adds %d to the pick weight]",
                         schedule[i]->literal_weight);
+        if (schedule[i]->precedence)
+            std::printf(" [symbol precedence %s]", schedule[i]->precedence);
         std::printf("\n");
     }
 }

@@ -88,6 +88,13 @@ const strategy strategy_table[] = {
     {"sel_fit8_lit4", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", 8, 0, "heaviest", false, 0, 4},
     {"ord_lit4", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, -1).", -1, 0, "heaviest_ord_max", false, 10, 4},
     {"omax_fit8", PLACE_ALL, QUIET SELECT "assign(pick_given_ratio, 4).", 8, 0, "maximal"},
+    {"okb_selmax_def", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true, 0, 0, "definitions"},
+    {"okb_selmax_dfreq", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true, 0, 0, "definitions_frequency"},
+    {"okb_selmax_freq", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest_max", true, 0, 0, "frequency"},
+    {"okb_sel_def", PLACE_ALL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, "heaviest", true, 0, 0, "definitions"},
+    {"okb_binary_def", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, nullptr, true, 0, 0, "definitions"},
+    {"kb_binary_def", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 4). assign(max_weight, 40).", -1, 0, nullptr, false, 0, 0, "definitions"},
+    {"sine_okb_def", PLACE_GOAL, QUIET MEM "set(knuth_bendix). set(binary_res). set(factor). set(unit_deletion). assign(pick_given_ratio, 2). assign(max_weight, 24).", -1, 3.0, nullptr, true, 0, 0, "definitions"},
 };
 // clang-format on
 
@@ -154,7 +161,7 @@ const class_schedule schedules[] = {
     {"cnf_horn", "sel_max_wt auto_w40 ord_goal_wt", "sel_fit8 ord_lit4 auto_fit2 sel_lit4 sel_fit8_lit4 auto_fit6 auto_ur ord_goal binary_ancestor ur auto_age auto auto2 auto_w30r2 sel_goal"},
     {"cnf_nonhorn", "auto2 sel_goal omax_fit8 binary_ancestor", "auto_w30r2 sel_lit2 auto_w40 auto auto_fit2 sel_fit8 auto_fit6 auto_ur auto_age sel_max_wt hyper_goal ord_goal ur"},
     {"cnf_ueq", "auto auto2_w30", ""},
-    {"fof_eq", "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal", "auto2_w30 okb_sel sine_para_units_goal sine_auto kb_binary_w24 sine_kb_binary ur okb_sel_goal auto_age sine1_kb_binary sine_kb_hyper_goal para_units_goal kb_binary auto2 auto_w30r2 sine_kb_queue auto sine1_auto2"},
+    {"fof_eq", "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal", "okb_selmax_dfreq kb_binary_def auto binary_ancestor sine_para_units_goal ur sine_okb_def auto2_w30 okb_binary_def okb_sel sine_auto kb_binary_w24 sine_kb_binary okb_sel_goal auto_age sine1_kb_binary sine_kb_hyper_goal para_units_goal kb_binary auto2 auto_w30r2 sine_kb_queue sine1_auto2 okb_selmax_def"},
     {"fof_neq", "sine_auto auto binary_ancestor", "sel_max_wt auto_w30r2 auto2 sine_auto2 auto_w40 auto_age auto_fit2 sel_fit8 auto_fit12 auto_fit6 hyper_goal"},
 };
 // The order in which the other strategies fill spare cores, after a class's own.
@@ -166,6 +173,7 @@ const char *const spare_order = "auto2 sine_auto2 sine_kb_binary auto auto_w40 s
                                 "binary_queue sine_kb_queue sine_hyper_goal sine_kb_hyper_goal "
                                 "sine_para_units_goal sine1_kb_hyper_goal sel_wt sel_r20 sel_bs okb_binary okb_binary_w24 "
                                 "okb_both oauto oauto2 oauto2_w30 okb_all sine_okb_binary okb_sel okb_sel_goal okb_selmax okb_selmax_goal ord_goal ord_goal_wt sel_goal "
+                                "okb_selmax_def okb_selmax_dfreq okb_selmax_freq okb_sel_def okb_binary_def kb_binary_def sine_okb_def "
                                 "omax_wt omax_fit8 sel_lit4 sel_lit10 sel_lit2 sel_fit8_lit4 ord_lit4";
 // clang-format on
 

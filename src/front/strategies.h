@@ -35,6 +35,8 @@ struct strategy
     // When positive, each literal of a clause beyond its first adds this to its pick
     // weight (run_request::literal_weight).
     int literal_weight = 0;
+    // When set, the symbol precedence rule (run_request::precedence).
+    const char *precedence = nullptr;
 };
 
 // Shape of a problem, computed from its clauses (never from its name).

@@ -111,28 +111,64 @@ clause *build_factor_of_pair(clause *c, const literal * /*kept*/, const literal 
     return build_factor(c, dropped, ctx);
 }
 
+// The literal pairs of one clause (by position, below 64) that are known not to unify;
+// kept while the clause keeps its literal records. dropped: the position of the second
+// literal of the pair whose factor was returned last.
+struct failed_pairs
+{
+    unsigned long long row[64] = {};
+    int dropped = -1;
+
+    bool known(int i, int j) const { return i < 64 && j < 64 && (row[i] >> j & 1); }
+    void note(int i, int j)
+    {
+        if (i < 64 && j < 64)
+            row[i] |= 1ull << j;
+    }
+    // Position d is gone: the positions after it move down by one.
+    void remove(int d)
+    {
+        if (d >= 64) // rows and bits below 64 keep their positions
+            return;
+        auto without = [d](unsigned long long x) {
+            unsigned long long low = x & ((1ull << d) - 1);
+            unsigned long long high = d == 63 ? 0 : (x >> (d + 1)) << d;
+            return low | high;
+        };
+        for (int r = 0; r < 64; r++)
+            row[r] = without(r < d ? row[r] : r < 63 ? row[r + 1] : 0);
+    }
+};
+
 // next_factor, passing by the pairs whose unifier worth (when given) turns down; the
-// factor of a pair is what build gives.
-clause *next_factor_where(clause *c, literal **l1, literal **l2,
-                          bool (*worth)(const clause *, const literal *, const literal *,
-                                        const context *),
-                          factor_builder build = build_factor_of_pair)
+// factor of a pair is what build gives. With failed (when given), pairs known not to
+// unify are passed by without unifying them again, and those found are noted.
+clause *
+next_factor_where(clause *c, literal **l1, literal **l2,
+                  bool (*worth)(const clause *, const literal *, const literal *, const context *),
+                  factor_builder build = build_factor_of_pair, failed_pairs *failed = nullptr)
 {
     literal *a = *l1;
     literal *b;
+    // Positions of a and b; only kept (and only right) when failed is given, which
+    // always starts from the first pair.
+    int i = 0, j = 1;
     if (!a) {
         a = c->literals;
         b = a ? a->next : nullptr;
     } else {
         b = (*l2)->next;
+        failed = nullptr;
     }
     // One context for the whole clause; multiplier 0 keeps the variable numbers.
     context *ctx = get_context();
     ctx->multiplier = 0;
-    for (; a; a = a->next, b = a ? a->next : nullptr) {
-        for (; b; b = b->next) {
+    for (; a; a = a->next, b = a ? a->next : nullptr, i++, j = i + 1) {
+        for (; b; b = b->next, j++) {
             limit_tick();
             if (a->sign != b->sign)
+                continue;
+            if (failed && failed->known(i, j))
                 continue;
             trail *tr = nullptr;
             if (unify(a->atom, ctx, b->atom, ctx, &tr)) {
@@ -145,8 +181,12 @@ clause *next_factor_where(clause *c, literal **l1, literal **l2,
                 free_context(ctx);
                 *l1 = a;
                 *l2 = b;
+                if (failed)
+                    failed->dropped = j;
                 return f;
             }
+            if (failed)
+                failed->note(i, j);
         }
     }
     free_context(ctx);
@@ -311,10 +351,16 @@ int factor_simplify(clause *c)
     int count = 0;
     literal *l1 = nullptr;
     literal *l2 = nullptr;
-    for (clause *f; (f = next_factor_where(c, &l1, &l2, factor_may_subsume,
-                                           drop_identical_in_place)) != nullptr;) {
+    // Under match_filters, pairs that did not unify are not unified again after a
+    // literal is dropped in place (each search starts from the first pair).
+    failed_pairs failed;
+    failed_pairs *memo = flag(MATCH_FILTERS) ? &failed : nullptr;
+    for (clause *f; (f = next_factor_where(c, &l1, &l2, factor_may_subsume, drop_identical_in_place,
+                                           l1 ? nullptr : memo)) != nullptr;) {
         if (f == c) {
             // Two identical literals, one dropped in place.
+            if (memo)
+                memo->remove(memo->dropped);
             count++;
             if (flag(DETAILED_HISTORY))
                 append_history(c, FACTOR_SIMP_RULE);
@@ -327,6 +373,8 @@ int factor_simplify(clause *c)
             free_unintegrated_clause(f);
             continue;
         }
+        if (memo)
+            *memo = failed_pairs{}; // other literal records from here on
         literal *old = c->literals;
         c->literals = f->literals;
         f->literals = old;

@@ -671,6 +671,7 @@ void reset_commands()
 {
     includes_open.clear();
     lex_command_given = 0;
+    symbol_precedence = precedence_rule::AUTO;
     special_unary_seen = 0;
 }
 

@@ -717,8 +717,11 @@ void process_input_lists()
     if (input_error_count == 0) {
         if (flag(DP_TRANSFORM))
             dp_transform();
-        if (!lex_command_given)
+        if (!lex_command_given) {
             auto_lex_order();
+            const list *const inputs[] = {usable, sos, nullptr};
+            precedence_lex_order(inputs);
+        }
         if (flag(AUTO2)) {
             auto2_scan();
         } else if (flag(AUTO1)) {

@@ -57,6 +57,8 @@ flags)
     run 2 --selection=biggest x.p
     has err "option --selection takes none, heaviest, lightest or deepest"
     run 2 --selection=none_max x.p
+    run 2 --precedence=alphabetic x.p
+    has err "option --precedence takes auto, definitions, frequency or definitions_frequency"
     ;;
 classic)
     # A file in our language runs exactly as on standard input (the banner's command
@@ -331,6 +333,16 @@ portfolio)
     has out "% SZS status Satisfiable for ${tag}_sel"
     run 0 --schedule --strategy=sel_wt ${tag}_sel.p
     has out "[literal selection heaviest]"
+    # The definitions precedence puts op above up and sg, so that the definition of op
+    # unfolds it; the automatic order (op below up by name) folds it instead.
+    problem ${tag}_def.p 'fof(s,axiom,![X]: sg(X) = up(X,X)). fof(d,axiom,![X,Y]: op(X,Y) = up(sg(X),up(X,Y))). fof(c,conjecture,op(a,b) = up(up(a,a),up(a,b))).'
+    run 0 --strategy='set(knuth_bendix).' ${tag}_def.p
+    has out "[new_demod,5] up(up(A,A),up(A,B))=op(A,B)."
+    run 0 --precedence=definitions --strategy='set(knuth_bendix).' ${tag}_def.p
+    has out "[new_demod,5] op(A,B)=up(up(A,A),up(A,B))."
+    has out "% SZS status Theorem for ${tag}_def"
+    run 0 --schedule --strategy=okb_selmax_def ${tag}_def.p
+    has out "[symbol precedence definitions]"
     # Each literal beyond the first adds 4 to the pick weight: the rule of three
     # literals (6 symbols) is given at 14.
     run 0 --strategy=sel_lit4 ${tag}_sel.p

@@ -15,6 +15,7 @@
 #include "base/options.h"
 #include "base/stop.h"
 #include "clause/clause.h"
+#include "clause/lists.h"
 #include "clause/weight.h"
 #include "core/symbols.h"
 #include "core/term.h"
@@ -73,6 +74,7 @@ class OrderTest : public testing::Test
         Flags[LEX_ORDER_VARS].val = saved_flags[0];
         Flags[SYMBOL_ELIM].val = saved_flags[1];
         term_weight_index = saved_weight_index;
+        symbol_precedence = precedence_rule::AUTO;
     }
 
     term *parse(const char *text)
@@ -578,6 +580,98 @@ TEST_F(OrderTest, OrderEqualitiesLrpo)
     sym("f", 2)->lrpo_status = 0;
     check_orientation({"f(a, b) = f(b, a)", POS_EQUALITY, 0, "f(a,b)=f(b,a)", 0},
                       order_equalities_lrpo);
+}
+
+TEST_F(OrderTest, PrecedenceRules)
+{
+    const char *units[] = {
+        "pq_sg(x) = pq_up(x, x)",                            // pq_sg defined by pq_up
+        "pq_op(x, y) = pq_up(pq_sg(x), pq_up(x, pq_sg(y)))", // pq_op above both
+        "pq_cy(x) = pq_dz(x)",
+        "pq_dz(x) = pq_cy(x)", // the second closes a cycle
+        "pq_fa(pq_kb) = pq_kb",
+        "pq_hx(x, y) = pq_hx(y, x)", // no definitions
+        "pq_kb = pq_ka",
+    };
+    list *l = get_list();
+    for (const char *u : units)
+        append_clause(l, make_clause({{u, POS_EQUALITY, 1}}));
+    // Not a unit: no definition, but its symbols count.
+    append_clause(l, make_clause({{"pq_ga(x) = pq_kb", POS_EQUALITY, 1}, {"p(x)", PLAIN_ATOM, 1}}));
+    const list *const lists[] = {l, nullptr};
+    auto lex = [](const char *name, int arity) { return sym(name, arity)->lex_val; };
+
+    auto_lex_order();
+    // The automatic order folds pq_op's definition (pq_op below pq_up by name) and puts
+    // pq_ka below pq_kb by name, pq_fa and pq_ga (unary) above the binary pq_hx.
+    EXPECT_LT(lex("pq_op", 2), lex("pq_up", 2));
+    EXPECT_LT(lex("pq_ka", 0), lex("pq_kb", 0));
+    EXPECT_LT(lex("pq_hx", 2), lex("pq_up", 2));
+    int fa = lex("pq_fa", 1), ga = lex("pq_ga", 1);
+    // Predicates (p/1 and the equality) keep their places under every rule.
+    const int p_place = lex("p", 1), eq_place = lex("=", 2);
+
+    symbol_precedence = precedence_rule::DEFINITIONS;
+    precedence_lex_order(lists);
+    EXPECT_GT(lex("pq_sg", 1), lex("pq_up", 2));
+    EXPECT_GT(lex("pq_op", 2), lex("pq_sg", 1));
+    EXPECT_GT(lex("pq_cy", 1), lex("pq_dz", 1));
+    // Symbols without definitions keep their order among themselves.
+    EXPECT_LT(lex("pq_ka", 0), lex("pq_kb", 0));
+    EXPECT_LT(lex("pq_hx", 2), lex("pq_fa", 1));
+    EXPECT_LT(lex("pq_hx", 2), lex("pq_ga", 1));
+    EXPECT_EQ(lex("pq_fa", 1) < lex("pq_ga", 1), fa < ga);
+    EXPECT_EQ(lex("p", 1), p_place);
+    EXPECT_EQ(lex("=", 2), eq_place);
+    // LRPO now orients every accepted definition to unfold its symbol.
+    for (int i = 0; i < 3; i++) {
+        clause *c = make_clause({{units[i], POS_EQUALITY, 1}});
+        std::string before = term_text(c->literals->atom);
+        order_equalities_lrpo(c);
+        EXPECT_EQ(term_text(c->literals->atom), before) << units[i];
+        EXPECT_EQ(c->literals->atom->flags, ORIENTED_EQ_BIT) << units[i];
+        free_made_clause(c);
+    }
+
+    // By frequency: pq_kb (four occurrences) below pq_ka (one), pq_up (three) below
+    // pq_op (one) and pq_hx (two), whatever the definitions.
+    auto_lex_order();
+    symbol_precedence = precedence_rule::FREQUENCY;
+    precedence_lex_order(lists);
+    EXPECT_LT(lex("pq_kb", 0), lex("pq_ka", 0));
+    EXPECT_LT(lex("pq_up", 2), lex("pq_op", 2));
+    EXPECT_LT(lex("pq_up", 2), lex("pq_hx", 2));
+    EXPECT_EQ(lex("p", 1), p_place);
+    EXPECT_EQ(lex("=", 2), eq_place);
+
+    // Both: the definition levels first, frequency within a level.
+    auto_lex_order();
+    symbol_precedence = precedence_rule::DEFINITIONS_FREQUENCY;
+    precedence_lex_order(lists);
+    EXPECT_LT(lex("pq_kb", 0), lex("pq_ka", 0));
+    EXPECT_GT(lex("pq_op", 2), lex("pq_sg", 1));
+    EXPECT_GT(lex("pq_sg", 1), lex("pq_up", 2));
+    EXPECT_GT(lex("pq_sg", 1), lex("pq_ka", 0));
+
+    // AUTO leaves the order alone.
+    auto_lex_order();
+    int before = lex("pq_op", 2);
+    symbol_precedence = precedence_rule::AUTO;
+    precedence_lex_order(lists);
+    EXPECT_EQ(lex("pq_op", 2), before);
+
+    precedence_rule r;
+    EXPECT_TRUE(parse_precedence_rule("definitions_frequency", &r));
+    EXPECT_EQ(r, precedence_rule::DEFINITIONS_FREQUENCY);
+    EXPECT_FALSE(parse_precedence_rule("definition", &r));
+    for (clause *c = l->first; c;) {
+        clause *next = c->next_in_list;
+        c->next_in_list = nullptr;
+        c->prev_in_list = nullptr;
+        free_made_clause(c);
+        c = next;
+    }
+    free_list(l);
 }
 
 // f(f(...f(leaf)...)) with depth applications of f, built without recursion.

@@ -33,8 +33,8 @@ problem_features features_of(const std::vector<std::string> &clauses, bool fof =
 
 std::string schedule_names(const problem_features &f, int cores)
 {
-    const strategy *out[64];
-    int n = choose_schedule(f, cores, out, 64);
+    const strategy *out[128];
+    int n = choose_schedule(f, cores, out, 128);
     std::string s;
     for (int i = 0; i < n; i++)
         s += (i ? " " : "") + std::string(out[i]->name);
@@ -125,7 +125,7 @@ TEST(Strategies, ScheduleChosenByShape)
     EXPECT_EQ(schedule_names(ueq, 3), "auto auto2_w30 auto2");
     // A class's own fallbacks fill its spare cores before the common order.
     EXPECT_EQ(schedule_names(fof_eq, 7), "okb_selmax sine_auto2 sine_okb_binary okb_selmax_goal "
-                                         "auto2_w30 okb_sel sine_para_units_goal");
+                                         "okb_selmax_dfreq kb_binary_def auto");
     const strategy *out[128];
     int n = choose_schedule(horn, 128, out, 128);
     EXPECT_EQ(n, strategy_count);
@@ -144,10 +144,10 @@ TEST(Strategies, ScheduleChosenByShape)
     ASSERT_EQ(n, 4);
     n = add_fallbacks(fof_eq, out, n, 128);
     EXPECT_EQ(n, strategy_count);
-    EXPECT_STREQ(out[4]->name, "auto2_w30");
-    EXPECT_STREQ(out[21]->name, "sine1_auto2");
+    EXPECT_STREQ(out[4]->name, "okb_selmax_dfreq");
+    EXPECT_STREQ(out[27]->name, "okb_selmax_def");
     // and then the order for spare cores, without those already taken.
-    EXPECT_STREQ(out[22]->name, "auto_w40");
+    EXPECT_STREQ(out[28]->name, "auto_w40");
     // Every name in the table is found, an unknown one is not.
     for (int i = 0; i < strategy_count; i++)
         EXPECT_EQ(find_strategy(strategy_table[i].name), &strategy_table[i]);

@@ -328,6 +328,45 @@ TEST_F(FactorTest, IdenticalLiteralsGoWithTheCountsOfACopy)
     }
 }
 
+// Under match_filters, pairs that did not unify are not unified again after a literal
+// is dropped: random clauses with variables simplify to the same literals, with fewer
+// trail records taken.
+TEST_F(FactorTest, RememberedFailedPairsGiveTheSameFactors)
+{
+    const char *atoms[] = {"P(a)",       "P(x)",       "Q(x, y)", "Q(f(y), x)",
+                           "P(f(x, y))", "Q(a, g(z))", "R"};
+    unsigned seed = 2024;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    long trail_off = 0, trail_on = 0;
+    int dropped = 0;
+    for (int round = 0; round < 400; round++) {
+        std::string text;
+        for (int i = 3 + static_cast<int>(next(8)); i > 0; i--)
+            text += std::string(text.empty() ? "" : " | ") + (next(3) ? "" : "-") + atoms[next(7)];
+        text += ".";
+        std::string results[2];
+        int counts[2];
+        for (int on : {0, 1}) {
+            Flags[MATCH_FILTERS].val = on;
+            clause *c = fresh(text);
+            long before = pool_usage[POOL_TRAIL].gets;
+            counts[on] = factor_simplify(c);
+            (on ? trail_on : trail_off) += pool_usage[POOL_TRAIL].gets - before;
+            results[on] = body(c);
+            free_unintegrated_clause(c);
+        }
+        EXPECT_EQ(counts[1], counts[0]) << text;
+        EXPECT_EQ(results[1], results[0]) << text;
+        dropped += counts[0] > 1;
+    }
+    Flags[MATCH_FILTERS].val = 0;
+    EXPECT_GT(dropped, 50);
+    EXPECT_LT(trail_on, trail_off);
+}
+
 TEST_F(FactorTest, InferenceHandsEachFactorToThePipeline)
 {
     // The new clause would be subsumed by its parent; keep forward subsumption out of
